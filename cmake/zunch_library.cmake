@@ -29,7 +29,9 @@ if(WIN32)
   # Ordinals 1..46 come from the .def file; no import-library decoration.
   target_sources(zunch PRIVATE ${CMAKE_SOURCE_DIR}/src/core/zunch.def)
   set_target_properties(zunch PROPERTIES PREFIX "" OUTPUT_NAME zunch)
-  target_link_options(zunch PRIVATE -static-libgcc -Wl,--kill-at)
+  # DllMain is the entry point itself: the library needs no C runtime start-up,
+  # which would bring the runtime's allocator with it.
+  target_link_options(zunch PRIVATE -static-libgcc -nostartfiles -Wl,--entry,DllMain -Wl,--kill-at)
 else()
   # Exactly the 46 exports, and nothing from the C++ runtime at run time.
   target_link_options(zunch PRIVATE

@@ -14,10 +14,11 @@ trap 'rm -rf "$tmp"' EXIT
 case "$lib" in
 *.dll)
     "$objdump" -p "$lib" > "$tmp/headers" || exit 1
-    # Export table lines: [Ordinal/Name Pointer] Table has "[   0] +base[   1] name".
-    awk '/\[Ordinal\/Name Pointer\] Table/{on=1; next} on && /^\s*\[/{print} on && /^$/{on=0}' \
-        "$tmp/headers" > "$tmp/table"
-    sed -E 's/.*\+base\[ *([0-9]+)\] *[0-9a-f]* *(\S+).*/\1 \2/' "$tmp/table" > "$tmp/got"
+    # "[Ordinal/Name Pointer] Table" lists "[  i] name" with i the ordinal minus the base.
+    base=$(awk '/^Ordinal Base/{print $3}' "$tmp/headers")
+    awk -v base="${base:-1}" '/\[Ordinal\/Name Pointer\] Table/{on=1; next}
+        on && /^[ \t]*\[/{gsub(/[\[\]]/, " "); print $1 + base, $2; next} on{on=0}' \
+        "$tmp/headers" > "$tmp/got"
     awk '{print NR, $0}' "$expected" > "$tmp/want"
     if ! diff "$tmp/want" "$tmp/got" > "$tmp/diff"; then
         say "DLL exports or ordinals differ (want < > got):"; cat "$tmp/diff"; fail=1
