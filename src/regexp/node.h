@@ -1,0 +1,69 @@
+// The compiled program: a flat array of fixed-size nodes. Nodes refer to each
+// other only by index (groups, classes and quantifiers are delimited by counts
+// and marker nodes), so a program never holds pointers into itself except the
+// string bytes of RE_STRING, which live in the state's own pool.
+#pragma once
+
+#include "core/base.h"
+
+namespace zun {
+
+struct RegExpNode {
+    u32 opcode;        // node kind, RE_CHAR .. RE_EXTCHAR
+    int32_t arg1;
+    int32_t arg2;
+    int32_t arg3;
+    const void* data;  // RE_STRING: its bytes; RE_RANGESET: pairs of int32_t (low, high)
+};
+static_assert(sizeof(RegExpNode) == 24, "a node is 24 bytes: the state is sized by it");
+
+// Node kinds. The group opens RE_LOOKBEHIND .. RE_ONCE are one contiguous
+// range: closing a group searches backwards for a node in it.
+inline constexpr u32 RE_CHAR = 0x10000000;         // arg1 low byte: the byte; arg3: flags (top-level literal)
+inline constexpr u32 RE_STRING = 0x10000001;       // arg2: length (>= 2); data: bytes; arg3: flags
+inline constexpr u32 RE_BACKREF = 0x10000002;      // arg1: capture number
+inline constexpr u32 RE_CLASS = 0x10000003;        // arg1: 0 or -1 (negated); arg2: item count
+inline constexpr u32 RE_CTYPE = 0x10000004;        // arg1 low byte: . w W s S d D
+inline constexpr u32 RE_ASSERT = 0x10000005;       // arg1 low byte: ^ $ A G Z z b B, or 0x80
+inline constexpr u32 RE_ALT_END = 0x10000006;      // arg1: slot (0 at top level); arg2: flags for the next alternative
+inline constexpr u32 RE_RANGE = 0x10000007;        // class item: arg1 low, arg2 high (inclusive); arg3: 0 or -1
+inline constexpr u32 RE_REPEAT_LAZY = 0x10000008;  // arg1: minimum, arg2: maximum
+inline constexpr u32 RE_REPEAT = 0x10000009;       // arg1: minimum, arg2: maximum
+inline constexpr u32 RE_LOOKBEHIND = 0x1000000A;   // arg1: -slot; arg2: body length; arg3: body length in characters
+inline constexpr u32 RE_NLOOKBEHIND = 0x1000000B;  // as RE_LOOKBEHIND
+inline constexpr u32 RE_LOOKAHEAD = 0x1000000C;    // arg1: -slot; arg2: body length
+inline constexpr u32 RE_NLOOKAHEAD = 0x1000000D;   // as RE_LOOKAHEAD
+inline constexpr u32 RE_GROUP_OPTS = 0x1000000E;   // arg1: slot; arg2: body length; arg3: flags inside
+inline constexpr u32 RE_COND = 0x1000000F;         // arg1: slot; arg2: body length
+inline constexpr u32 RE_CAPTURE = 0x10000010;      // arg1: slot; arg2: body length; arg3: capture number
+inline constexpr u32 RE_GROUP = 0x10000011;        // arg1: slot; arg2: body length
+inline constexpr u32 RE_ONCE = 0x10000012;         // arg1: -slot; arg2: body length
+inline constexpr u32 RE_GROUP_END = 0x10000013;    // arg1: slot; arg2: flags to restore; arg3: nested-repeat mark
+inline constexpr u32 RE_SET_OPTS = 0x10000014;     // arg1: new flags
+inline constexpr u32 RE_ANYBYTE = 0x10000015;      // no operands
+inline constexpr u32 RE_CODEPOINT = 0x10000016;    // arg1: code point; arg3: 0 or -1 as a class item
+inline constexpr u32 RE_CATEGORY = 0x10000017;     // arg1: category word; arg2: non-zero when negated
+inline constexpr u32 RE_CPRANGE = 0x10000018;      // arg1 low, arg2 high code point; arg3: non-zero when negated
+inline constexpr u32 RE_RANGESET = 0x10000019;     // arg2: non-zero when negated; arg3: pair count; data: pairs
+inline constexpr u32 RE_EXTCHAR = 0x1000001A;      // no operands
+
+// Flag bits of the state's flags word and of the nodes that carry flags.
+inline constexpr u32 RE_FLAG_DOTALL = 0x1;
+inline constexpr u32 RE_FLAG_MULTILINE = 0x2;
+inline constexpr u32 RE_FLAG_CASELESS = 0x4;
+inline constexpr u32 RE_FLAG_EXTENDED = 0x8;  // parsing only; the matcher never tests it
+inline constexpr u32 RE_FLAG_GLOBAL = 0x10;   // read only by the search front ends
+
+// Upper bound of "*", "+" and "{n,}"; no accepted count reaches it otherwise.
+inline constexpr int32_t RE_UNBOUNDED = 0x3FFFFFFF;
+
+// Assertion byte of the leading "match anything" node: start of subject or
+// just after a newline.
+inline constexpr int32_t RE_ASSERT_LINE_START = 0x80;
+
+inline constexpr bool regexpIsQuantifier(u32 op) { return op == RE_REPEAT || op == RE_REPEAT_LAZY; }
+inline constexpr bool regexpIsGroupOpen(u32 op) { return op >= RE_LOOKBEHIND && op <= RE_ONCE; }
+inline constexpr bool regexpIsLookaround(u32 op) { return op >= RE_LOOKBEHIND && op <= RE_NLOOKAHEAD; }
+inline constexpr bool regexpIsLookbehind(u32 op) { return op == RE_LOOKBEHIND || op == RE_NLOOKBEHIND; }
+
+}  // namespace zun
