@@ -1,68 +1,131 @@
-// Concatenation, insertion, removal, byte replacement and splitting. Not built yet: every export checks its pointers and reports
-// zunStsNotImplemented.
+// Concatenation, insertion, removal and byte replacement. The callers size
+// the destinations; the results are assembled with the block primitives,
+// for which a zero length copies nothing.
 #include "core/base.h"
+#include "core/block.h"
+#include "string/edit_kernels.h"
+#include "string/lane_map.h"
 
-ZunStatus zunsConcatC_8u_D2L(const uint8_t* const* pSrcArr, const int* srcLenArr, int numSrc, uint8_t delim, uint8_t* pDst) {
-    if (!pSrcArr || !srcLenArr || !pDst) return zunStsNullPtr;
-    (void)numSrc;
-    (void)delim;
-    return zunStsNotImplemented;
+#include <emmintrin.h>
+
+namespace zun {
+
+// Replaces every lane equal to oldVal by newVal; doing it twice changes
+// nothing more, as the lane map requires.
+struct ReplaceByte {
+    __m128i oldVal, newVal;
+    ReplaceByte(u8 o, u8 n) : oldVal(_mm_set1_epi8(char(o))), newVal(_mm_set1_epi8(char(n))) {}
+    __m128i operator()(__m128i v) const {
+        __m128i hit = _mm_cmpeq_epi8(v, oldVal);
+        return _mm_or_si128(_mm_and_si128(hit, newVal), _mm_andnot_si128(hit, v));
+    }
+};
+
+void replaceByteScalar(const u8* pSrc, u8* pDst, int len, u8 oldVal, u8 newVal) {
+    for (int i = 0; i < len; ++i) pDst[i] = pSrc[i] == oldVal ? newVal : pSrc[i];
 }
+
+void replaceByte(const u8* pSrc, u8* pDst, int len, u8 oldVal, u8 newVal) {
+    mapLanes(ReplaceByte(oldVal, newVal), pSrc, pDst, len);
+}
+
+namespace {
+
+// Appends the strings of a list, each after delim when withDelim and k > 0.
+// An element is checked when it is reached; the earlier ones stay written.
+ZunStatus concatList(const u8* const* pSrcArr, const int* srcLenArr, int numSrc, bool withDelim, u8 delim,
+                     u8* pDst) {
+    if (!pSrcArr || !srcLenArr || !pDst) return zunStsNullPtr;
+    if (numSrc < 1) return zunStsBadSize;
+    u8* out = pDst;
+    for (int k = 0; k < numSrc; ++k) {
+        const u8* src = pSrcArr[k];
+        int len = srcLenArr[k];
+        if (!src) return zunStsNullPtr;
+        if (len < 0) return zunStsBadLength;
+        if (withDelim && k > 0) *out++ = delim;
+        copyBytes(src, out, len);
+        out += len;
+    }
+    return zunStsOk;
+}
+
+// start and count are 0 or more; true when [start, start + count) lies in len bytes.
+inline bool withinLength(int start, int count, int len) {
+    return int64_t(start) + int64_t(count) <= int64_t(len);
+}
+
+}  // namespace
+}  // namespace zun
+
+using zun::u8;
 
 ZunStatus zunsConcat_8u(const uint8_t* pSrc1, int len1, const uint8_t* pSrc2, int len2, uint8_t* pDst) {
     if (!pSrc1 || !pSrc2 || !pDst) return zunStsNullPtr;
-    (void)len1;
-    (void)len2;
-    return zunStsNotImplemented;
+    if (len1 < 0 || len2 < 0) return zunStsBadLength;
+    zun::copyBytes(pSrc1, pDst, len1);
+    zun::copyBytes(pSrc2, pDst + len1, len2);
+    return zunStsOk;
 }
 
 ZunStatus zunsConcat_8u_D2L(const uint8_t* const* pSrcArr, const int* srcLenArr, int numSrc, uint8_t* pDst) {
-    if (!pSrcArr || !srcLenArr || !pDst) return zunStsNullPtr;
-    (void)numSrc;
-    return zunStsNotImplemented;
+    return zun::concatList(pSrcArr, srcLenArr, numSrc, false, 0, pDst);
 }
 
-ZunStatus zunsInsert_8u(const uint8_t* pSrc, int srcLen, const uint8_t* pInsert, int insertLen, uint8_t* pDst, int startIndex) {
+ZunStatus zunsConcatC_8u_D2L(const uint8_t* const* pSrcArr, const int* srcLenArr, int numSrc, uint8_t delim,
+                             uint8_t* pDst) {
+    return zun::concatList(pSrcArr, srcLenArr, numSrc, true, delim, pDst);
+}
+
+ZunStatus zunsInsert_8u(const uint8_t* pSrc, int srcLen, const uint8_t* pInsert, int insertLen, uint8_t* pDst,
+                        int startIndex) {
     if (!pSrc || !pInsert || !pDst) return zunStsNullPtr;
-    (void)srcLen;
-    (void)insertLen;
-    (void)startIndex;
-    return zunStsNotImplemented;
+    if (srcLen < 0 || insertLen < 0 || startIndex < 0 || startIndex > srcLen) return zunStsBadLength;
+    if (pDst != pSrc) zun::copyBytes(pSrc, pDst, startIndex);
+    // The tail moves up, which is what leaves pDst == pSrc correct.
+    zun::moveBytes(pSrc + startIndex, pDst + size_t(startIndex) + size_t(insertLen), srcLen - startIndex);
+    zun::copyBytes(pInsert, pDst + startIndex, insertLen);
+    return zunStsOk;
 }
 
-ZunStatus zunsInsert_8u_I(const uint8_t* pInsert, int insertLen, uint8_t* pSrcDst, int* pSrcDstLen, int startIndex) {
+ZunStatus zunsInsert_8u_I(const uint8_t* pInsert, int insertLen, uint8_t* pSrcDst, int* pSrcDstLen,
+                          int startIndex) {
     if (!pInsert || !pSrcDst || !pSrcDstLen) return zunStsNullPtr;
-    (void)insertLen;
-    (void)startIndex;
-    return zunStsNotImplemented;
+    const int len = *pSrcDstLen;
+    if (insertLen < 0 || len < 0 || startIndex < 0 || startIndex > len) return zunStsBadLength;
+    // The new length must still be a length.
+    if (int64_t(len) + int64_t(insertLen) > INT32_MAX) return zunStsBadLength;
+    if (insertLen == 0) return zunStsOk;
+    zun::moveBytes(pSrcDst + startIndex, pSrcDst + startIndex + insertLen, len - startIndex);
+    zun::copyBytes(pInsert, pSrcDst + startIndex, insertLen);
+    *pSrcDstLen = len + insertLen;
+    return zunStsOk;
 }
 
 ZunStatus zunsRemove_8u(const uint8_t* pSrc, int srcLen, uint8_t* pDst, int startIndex, int removeLen) {
     if (!pSrc || !pDst) return zunStsNullPtr;
-    (void)srcLen;
-    (void)startIndex;
-    (void)removeLen;
-    return zunStsNotImplemented;
+    if (removeLen < 0 || startIndex < 0 || !zun::withinLength(startIndex, removeLen, srcLen))
+        return zunStsBadLength;
+    const int tail = startIndex + removeLen;
+    zun::copyBytes(pSrc, pDst, startIndex);
+    zun::copyBytes(pSrc + tail, pDst + startIndex, srcLen - tail);
+    return zunStsOk;
 }
 
 ZunStatus zunsRemove_8u_I(uint8_t* pSrcDst, int* pSrcDstLen, int startIndex, int removeLen) {
     if (!pSrcDst || !pSrcDstLen) return zunStsNullPtr;
-    (void)startIndex;
-    (void)removeLen;
-    return zunStsNotImplemented;
+    const int len = *pSrcDstLen;
+    if (removeLen < 0 || len < 0 || startIndex < 0 || !zun::withinLength(startIndex, removeLen, len))
+        return zunStsBadLength;
+    const int tail = startIndex + removeLen;
+    zun::moveBytes(pSrcDst + tail, pSrcDst + startIndex, len - tail);
+    *pSrcDstLen = len - removeLen;
+    return zunStsOk;
 }
 
 ZunStatus zunsReplaceC_8u(const uint8_t* pSrc, uint8_t* pDst, int len, uint8_t oldVal, uint8_t newVal) {
     if (!pSrc || !pDst) return zunStsNullPtr;
-    (void)len;
-    (void)oldVal;
-    (void)newVal;
-    return zunStsNotImplemented;
-}
-
-ZunStatus zunsSplitC_8u_D2L(const uint8_t* pSrc, int srcLen, uint8_t delim, uint8_t** pDstArr, int* dstLenArr, int* pNumDst) {
-    if (!pSrc || !pDstArr || !dstLenArr || !pNumDst) return zunStsNullPtr;
-    (void)srcLen;
-    (void)delim;
-    return zunStsNotImplemented;
+    if (len < 0) return zunStsBadLength;
+    zun::replaceByte(pSrc, pDst, len, oldVal, newVal);
+    return zunStsOk;
 }
