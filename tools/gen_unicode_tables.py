@@ -181,7 +181,7 @@ def generate(ucd):
         out.append("    {%s, %d, %d}," % (c_string(name + "}", SCRIPT_NAME_FIELD), len(pairs), first))
         first += len(pairs)
     out += ["};", "", "const UcdBlock ucdBlocks[UCD_BLOCK_COUNT] = {"]
-    out += ["    {%s, %s, %s}," % (c_string(n, BLOCK_NAME_FIELD), hexa(lo), hexa(hi))
+    out += ["    {%s, {%s, %s}}," % (c_string(n, BLOCK_NAME_FIELD), hexa(lo), hexa(hi))
             for n, lo, hi in blocks]
     out += ["};", "", "// category word, fold delta (lower-case mapping minus code point)",
             "const UcdClass ucdClasses[%d] = {" % len(classes)]

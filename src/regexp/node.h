@@ -43,7 +43,7 @@ inline constexpr u32 RE_SET_OPTS = 0x10000014;     // arg1: new flags
 inline constexpr u32 RE_ANYBYTE = 0x10000015;      // no operands
 inline constexpr u32 RE_CODEPOINT = 0x10000016;    // arg1: code point; arg3: 0 or -1 as a class item
 inline constexpr u32 RE_CATEGORY = 0x10000017;     // arg1: category word; arg2: non-zero when negated
-inline constexpr u32 RE_CPRANGE = 0x10000018;      // arg1 low, arg2 high code point; arg3: non-zero when negated
+inline constexpr u32 RE_CPRANGE = 0x10000018;      // arg1: low; arg2: non-zero when negated; data: u32 (low, high); arg3: 0 or -1 as a class item
 inline constexpr u32 RE_RANGESET = 0x10000019;     // arg2: non-zero when negated; arg3: pair count; data: pairs
 inline constexpr u32 RE_EXTCHAR = 0x1000001A;      // no operands
 

@@ -59,8 +59,7 @@ struct UcdScript {
 // name is "In" and the block's name without spaces, hyphens and underscores.
 struct UcdBlock {
     char name[40];
-    u32 low;
-    u32 high;  // inclusive
+    u32 range[2];  // low, high (inclusive); RE_CPRANGE nodes point at it
 };
 
 extern const UcdCharacter ucdCharacters[UCD_CHARACTER_COUNT];
