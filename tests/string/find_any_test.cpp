@@ -1,0 +1,125 @@
+// Byte-set search, forward and backward.
+#include "string/find_any.h"
+#include "byte_slot.h"
+
+#include <gtest/gtest.h>
+#include <zunch.h>
+
+#include <climits>
+#include <string>
+
+using zuntest::ByteSlot;
+
+namespace {
+
+using FindAnyFn = ZunStatus (*)(const uint8_t*, int, const uint8_t*, int, int*);
+
+int find(FindAnyFn f, const std::string& src, const std::string& set) {
+    static const uint8_t empty = 0;
+    auto p = [](const std::string& s) { return s.empty() ? &empty : reinterpret_cast<const uint8_t*>(s.data()); };
+    int index = INT_MIN;
+    EXPECT_EQ(f(p(src), int(src.size()), p(set), int(set.size()), &index), zunStsOk);
+    return index;
+}
+
+TEST(FindAny, FirstAndLastMemberOfTheSet) {
+    EXPECT_EQ(find(zunsFindCAny_8u, "hello world", "ow"), 4);
+    EXPECT_EQ(find(zunsFindRevCAny_8u, "hello world", "ow"), 7);
+    EXPECT_EQ(find(zunsFindCAny_8u, "hello world", "oooooooooooooooooooo"), 4);
+    EXPECT_EQ(find(zunsFindRevCAny_8u, "hello world", "oooooooooooooooooooo"), 7);
+    std::string hundred(100, '.');
+    hundred[3] = 'x';
+    hundred[90] = 'y';
+    EXPECT_EQ(find(zunsFindCAny_8u, hundred, "yx"), 3);
+    EXPECT_EQ(find(zunsFindRevCAny_8u, hundred, "yx"), 90);
+}
+
+TEST(FindAny, EmptySourceOrSetFindsNothing) {
+    for (FindAnyFn f : {zunsFindCAny_8u, zunsFindRevCAny_8u}) {
+        EXPECT_EQ(find(f, "abc", ""), -1);
+        EXPECT_EQ(find(f, "", "abc"), -1);
+        EXPECT_EQ(find(f, std::string(40, 'a'), "bcd"), -1);
+        EXPECT_EQ(find(f, std::string(40, 'a'), std::string(20, 'b')), -1);
+    }
+}
+
+// Sets of 0 to 140 bytes (with repeats once they outgrow their alphabet),
+// sources of 0 to 300 bytes with members planted at the first, the last and a
+// middle position or at random, at every source alignment.
+TEST(FindAny, AllMethodsAgreeWithTheDoubleLoop) {
+    ByteSlot src, set;
+    std::mt19937 rng(3);
+    for (int setLen = 0; setLen <= 140; ++setLen) {
+        // Members are drawn from 0x80..0xFF, other bytes from 0x00..0x7F.
+        auto members = zuntest::randomBytes(rng, setLen, 0x80, 0xFF);
+        for (int len = 0; len <= 300; ++len) {
+            auto data = zuntest::randomBytes(rng, len, 0x00, 0x7F);
+            if (setLen > 0 && len > 0) {
+                switch (rng() % 4) {
+                case 0: data[0] = members[rng() % setLen]; break;
+                case 1: data[len - 1] = members[rng() % setLen]; break;
+                case 2: data[len / 2] = members[rng() % setLen]; break;
+                default:
+                    for (int k = 0; k < 3; ++k) data[rng() % len] = members[rng() % setLen];
+                }
+            }
+            const int want = zun::findAnyScalar(data.data(), len, members.data(), setLen);
+            const int wantRev = zun::findAnyRevScalar(data.data(), len, members.data(), setLen);
+            const int alignments = (setLen <= 12 || setLen % 16 == 0) ? 16 : 1;
+            for (int a = 0; a < alignments; ++a) {
+                const int align = alignments == 16 ? a : (len + setLen) % 16;
+                const uint8_t* ps = src.place(len, align, data.data());
+                const uint8_t* pa = set.place(setLen, (align + 5) % 16, members.data());
+                int index = INT_MIN;
+                ASSERT_EQ(zunsFindCAny_8u(ps, len, pa, setLen, &index), zunStsOk);
+                ASSERT_EQ(index, want) << "set " << setLen << " len " << len << " align " << align;
+                index = INT_MIN;
+                ASSERT_EQ(zunsFindRevCAny_8u(ps, len, pa, setLen, &index), zunStsOk);
+                ASSERT_EQ(index, wantRev) << "set " << setLen << " len " << len << " align " << align;
+            }
+        }
+    }
+}
+
+// The one member at the first, the last and the middle byte of sources around
+// the block size, for set sizes across the vector and table methods.
+TEST(FindAny, SingleMemberIsFoundFromBothEnds) {
+    for (int len : {15, 16, 17, 31, 32, 33, 47, 48, 63, 64, 65}) {
+        for (int setLen = 1; setLen <= 12; ++setLen) {
+            std::string set;
+            for (int k = 0; k < setLen; ++k) set += char('A' + k);
+            for (int pos : {0, len / 2, len - 1}) {
+                std::string src(len, '.');
+                src[pos] = set[setLen - 1 - pos % setLen];
+                EXPECT_EQ(find(zunsFindCAny_8u, src, set), pos) << len << " " << setLen;
+                EXPECT_EQ(find(zunsFindRevCAny_8u, src, set), pos) << len << " " << setLen;
+            }
+        }
+    }
+}
+
+TEST(FindAny, ArgumentFaultsLeaveTheIndexAlone) {
+    const uint8_t s[4] = {1, 2, 3, 4};
+    for (FindAnyFn f : {zunsFindCAny_8u, zunsFindRevCAny_8u}) {
+        struct Case {
+            const uint8_t* src;
+            int srcLen;
+            const uint8_t* set;
+            int setLen;
+            bool nullIndex;
+            ZunStatus want;
+        } cases[] = {
+            {nullptr, 4, s, 2, false, zunStsNullPtr}, {s, 4, nullptr, 2, false, zunStsNullPtr},
+            {s, 4, s, 2, true, zunStsNullPtr},        {nullptr, -1, s, -1, false, zunStsNullPtr},
+            {s, -1, s, 2, true, zunStsNullPtr},       {s, -1, s, 2, false, zunStsBadLength},
+            {s, 4, s, -1, false, zunStsBadLength},    {s, 0, nullptr, 0, false, zunStsNullPtr},
+        };
+        for (const auto& c : cases) {
+            int index = 777;
+            EXPECT_EQ(f(c.src, c.srcLen, c.set, c.setLen, c.nullIndex ? nullptr : &index), c.want);
+            EXPECT_EQ(index, 777);
+        }
+    }
+}
+
+}  // namespace
