@@ -1,0 +1,142 @@
+// Replacing every match of a literal word in a novel: zunch against
+// boost::regex_replace and std::regex_replace. Every benchmark produces the
+// same output; the first run of each checks it against the others.
+#include <benchmark/benchmark.h>
+
+#include <boost/regex.hpp>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "zunch.h"
+
+namespace {
+
+const char* kWord = "Holmes";
+const char* kReplacement = "Sherlock Holmes";
+
+const std::string& text() {
+    static const std::string t = [] {
+        std::ifstream in(std::string(ZUNCH_SHARED_DIR) + "/bench-data/sherlock.txt", std::ios::binary);
+        std::string s((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (s.empty()) {
+            std::fprintf(stderr, "sherlock.txt not found under %s\n", ZUNCH_SHARED_DIR);
+            std::exit(1);
+        }
+        return s;
+    }();
+    return t;
+}
+
+// The result every peer must reproduce.
+std::string expected() {
+    std::string out;
+    const std::string& t = text();
+    const std::string word = kWord;
+    size_t pos = 0;
+    for (size_t hit; (hit = t.find(word, pos)) != std::string::npos; pos = hit + word.size())
+        out.append(t, pos, hit - pos).append(kReplacement);
+    out.append(t, pos, std::string::npos);
+    return out;
+}
+
+void checkOutput(benchmark::State& state, const std::string& out) {
+    static const std::string want = expected();
+    if (out != want) state.SkipWithError("output differs from the expected replacement");
+}
+
+// A replacement loop as a user writes it: a fixed record array and output
+// buffer, continuing from the consumed count until the source is done.
+struct ZunchReplacer {
+    std::vector<uint8_t> patternState, formatState;
+    std::vector<ZunRegExpFind> records = std::vector<ZunRegExpFind>(4096);
+    std::vector<uint8_t> dst = std::vector<uint8_t>(1 << 16);
+
+    ZunchReplacer() {
+        int size = 0;
+        zunsRegExpGetSize(kWord, &size);
+        patternState.resize(size_t(size));
+        int errOffset = 0;
+        auto* rs = reinterpret_cast<ZunRegExpState*>(patternState.data());
+        if (zunsRegExpInit(kWord, "g", rs, &errOffset) != zunStsOk) std::abort();
+        zunsRegExpSetFormat(0, rs);
+        zunsRegExpReplaceGetSize(reinterpret_cast<const uint8_t*>(kReplacement), &size);
+        formatState.resize(size_t(size));
+        if (zunsRegExpReplaceInit(reinterpret_cast<const uint8_t*>(kReplacement),
+                                  reinterpret_cast<ZunRegExpReplaceState*>(formatState.data())) != zunStsOk)
+            std::abort();
+    }
+
+    void run(const std::string& src, std::string& out) {
+        out.clear();
+        const uint8_t* p = reinterpret_cast<const uint8_t*>(src.data());
+        int left = int(src.size());
+        while (left > 0) {
+            int srcLen = left, dstLen = int(dst.size()), numMatch = int(records.size());
+            ZunStatus s = zunsRegExpReplace_8u(p, &srcLen, dst.data(), &dstLen, records.data(), &numMatch,
+                                               reinterpret_cast<ZunRegExpState*>(patternState.data()),
+                                               reinterpret_cast<ZunRegExpReplaceState*>(formatState.data()));
+            if (s < 0 || srcLen == 0) std::abort();
+            out.append(reinterpret_cast<const char*>(dst.data()), size_t(dstLen));
+            p += srcLen;
+            left -= srcLen;
+        }
+    }
+};
+
+void BM_zunch(benchmark::State& state) {
+    ZunchReplacer r;
+    std::string out;
+    r.run(text(), out);
+    checkOutput(state, out);
+    for (auto _ : state) {
+        r.run(text(), out);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text().size()));
+}
+
+void BM_boost(benchmark::State& state) {
+    const boost::regex re(kWord);
+    std::string out;
+    auto run = [&] {
+        out.clear();
+        boost::regex_replace(std::back_inserter(out), text().begin(), text().end(), re, kReplacement);
+    };
+    run();
+    checkOutput(state, out);
+    for (auto _ : state) {
+        run();
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text().size()));
+}
+
+void BM_std(benchmark::State& state) {
+    const std::regex re(kWord);
+    std::string out;
+    auto run = [&] {
+        out.clear();
+        std::regex_replace(std::back_inserter(out), text().begin(), text().end(), re, kReplacement);
+    };
+    run();
+    checkOutput(state, out);
+    for (auto _ : state) {
+        run();
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text().size()));
+}
+
+BENCHMARK(BM_zunch)->Name("replace_word/zunch")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_boost)->Name("replace_word/boost_regex_replace")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_std)->Name("replace_word/std_regex_replace")->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
