@@ -47,6 +47,13 @@ int compareShort(const u8* a, const u8* b, int len) {
     return 0;
 }
 
+// Difference at the first differing lane of 64 bytes, given the four equality vectors.
+inline int firstDiff64(const u8* a, const u8* b, __m128i e0, __m128i e1, __m128i e2, __m128i e3) {
+    u64 eq = u64(u32(_mm_movemask_epi8(e0))) | u64(u32(_mm_movemask_epi8(e1))) << 16 |
+             u64(u32(_mm_movemask_epi8(e2))) << 32 | u64(u32(_mm_movemask_epi8(e3))) << 48;
+    return byteDiff(a, b, lowestBit64(~eq));
+}
+
 }  // namespace
 
 // Scalar reference: the difference of the first differing pair, or 0.
@@ -58,42 +65,40 @@ int compareBytesScalar(const u8* a, const u8* b, int len) {
 
 int compareBytes(const u8* a, const u8* b, int len) {
     if (len < 16) return compareShort(a, b, len);
-    const u8* const lastA = a + len - 16;
-    const u8* const lastB = b + len - 16;
-    if (reinterpret_cast<uintptr_t>(b) & 15) {
+    if (len <= 64) {
+        // Blocks at 0, 16, 32 as far as they fit, then the block ending at the end.
         if (u32 m = diffMask(loadu(a), loadu(b))) return byteDiff(a, b, lowestBit(m));
-        int skip = 16 - int(reinterpret_cast<uintptr_t>(b) & 15);
-        a += skip;
-        b += skip;
-        len -= skip;
-    }
-    while (len >= 64) {
-        __m128i e0 = _mm_cmpeq_epi8(loadu(a), loada(b));
-        __m128i e1 = _mm_cmpeq_epi8(loadu(a + 16), loada(b + 16));
-        __m128i e2 = _mm_cmpeq_epi8(loadu(a + 32), loada(b + 32));
-        __m128i e3 = _mm_cmpeq_epi8(loadu(a + 48), loada(b + 48));
-        __m128i all = _mm_and_si128(_mm_and_si128(e0, e1), _mm_and_si128(e2, e3));
-        if (_mm_movemask_epi8(all) != 0xFFFF) {
-            // The first block with a difference decides.
-            u32 m0 = ~u32(_mm_movemask_epi8(e0)) & 0xFFFFu;
-            u32 m1 = ~u32(_mm_movemask_epi8(e1)) & 0xFFFFu;
-            u32 m2 = ~u32(_mm_movemask_epi8(e2)) & 0xFFFFu;
-            u32 m3 = ~u32(_mm_movemask_epi8(e3)) & 0xFFFFu;
-            u64 m = u64(m0) | (u64(m1) << 16) | (u64(m2) << 32) | (u64(m3) << 48);
-            return byteDiff(a, b, lowestBit64(m));
+        if (len > 32) {
+            if (u32 m = diffMask(loadu(a + 16), loadu(b + 16))) return byteDiff(a + 16, b + 16, lowestBit(m));
+            if (len > 48)
+                if (u32 m = diffMask(loadu(a + 32), loadu(b + 32))) return byteDiff(a + 32, b + 32, lowestBit(m));
         }
-        a += 64;
-        b += 64;
-        len -= 64;
+        const int last = len - 16;
+        if (u32 m = diffMask(loadu(a + last), loadu(b + last))) return byteDiff(a + last, b + last, lowestBit(m));
+        return 0;
     }
-    while (len >= 16) {
-        if (u32 m = diffMask(loadu(a), loada(b))) return byteDiff(a, b, lowestBit(m));
-        a += 16;
-        b += 16;
-        len -= 16;
+    int i = 0;
+    if (uintptr_t mis = reinterpret_cast<uintptr_t>(b) & 15) {
+        if (u32 m = diffMask(loadu(a), loadu(b))) return byteDiff(a, b, lowestBit(m));
+        i = 16 - int(mis);
     }
-    if (len == 0) return 0;
-    if (u32 m = diffMask(loadu(lastA), loadu(lastB))) return byteDiff(lastA, lastB, lowestBit(m));
+    for (; i + 64 <= len; i += 64) {
+        __m128i e0 = _mm_cmpeq_epi8(loadu(a + i), loada(b + i));
+        __m128i e1 = _mm_cmpeq_epi8(loadu(a + i + 16), loada(b + i + 16));
+        __m128i e2 = _mm_cmpeq_epi8(loadu(a + i + 32), loada(b + i + 32));
+        __m128i e3 = _mm_cmpeq_epi8(loadu(a + i + 48), loada(b + i + 48));
+        __m128i all = _mm_and_si128(_mm_and_si128(e0, e1), _mm_and_si128(e2, e3));
+        if (_mm_movemask_epi8(all) != 0xFFFF) return firstDiff64(a + i, b + i, e0, e1, e2, e3);
+    }
+    if (i == len) return 0;
+    // The rest (1 to 63 bytes) inside the last 64, whose earlier bytes are known equal.
+    i = len - 64;
+    __m128i e0 = _mm_cmpeq_epi8(loadu(a + i), loadu(b + i));
+    __m128i e1 = _mm_cmpeq_epi8(loadu(a + i + 16), loadu(b + i + 16));
+    __m128i e2 = _mm_cmpeq_epi8(loadu(a + i + 32), loadu(b + i + 32));
+    __m128i e3 = _mm_cmpeq_epi8(loadu(a + i + 48), loadu(b + i + 48));
+    __m128i all = _mm_and_si128(_mm_and_si128(e0, e1), _mm_and_si128(e2, e3));
+    if (_mm_movemask_epi8(all) != 0xFFFF) return firstDiff64(a + i, b + i, e0, e1, e2, e3);
     return 0;
 }
 
@@ -105,48 +110,47 @@ int equalBytesScalar(const u8* a, const u8* b, int len) {
 
 int equalBytes(const u8* a, const u8* b, int len) {
     if (len < 16) {
-        if (len >= 8) {
-            if (load64(a) != load64(b)) return 0;
-            return load64(a + len - 8) == load64(b + len - 8);
-        }
+        if (len >= 8) return (load64(a) == load64(b)) & (load64(a + len - 8) == load64(b + len - 8));
         for (int i = 0; i < len; ++i)
             if (a[i] != b[i]) return 0;
         return 1;
     }
-    // Equality is symmetric: let the aligned source be the one read aligned.
+    if (len <= 64) {
+        // First, last and (for more than 32) the two blocks after the first and before the last.
+        __m128i e = _mm_and_si128(_mm_cmpeq_epi8(loadu(a), loadu(b)),
+                                  _mm_cmpeq_epi8(loadu(a + len - 16), loadu(b + len - 16)));
+        if (len > 32)
+            e = _mm_and_si128(e, _mm_and_si128(_mm_cmpeq_epi8(loadu(a + 16), loadu(b + 16)),
+                                               _mm_cmpeq_epi8(loadu(a + len - 32), loadu(b + len - 32))));
+        return _mm_movemask_epi8(e) == 0xFFFF;
+    }
+    // Equality is symmetric: let an aligned source be the one read aligned.
     if ((reinterpret_cast<uintptr_t>(b) & 15) && !(reinterpret_cast<uintptr_t>(a) & 15)) {
         const u8* t = a;
         a = b;
         b = t;
     }
-    const u8* const lastA = a + len - 16;
-    const u8* const lastB = b + len - 16;
-    if (reinterpret_cast<uintptr_t>(b) & 15) {
+    int i = 0;
+    if (uintptr_t mis = reinterpret_cast<uintptr_t>(b) & 15) {
         if (diffMask(loadu(a), loadu(b))) return 0;
-        int skip = 16 - int(reinterpret_cast<uintptr_t>(b) & 15);
-        a += skip;
-        b += skip;
-        len -= skip;
+        i = 16 - int(mis);
     }
-    while (len >= 64) {
-        __m128i e0 = _mm_cmpeq_epi8(loadu(a), loada(b));
-        __m128i e1 = _mm_cmpeq_epi8(loadu(a + 16), loada(b + 16));
-        __m128i e2 = _mm_cmpeq_epi8(loadu(a + 32), loada(b + 32));
-        __m128i e3 = _mm_cmpeq_epi8(loadu(a + 48), loada(b + 48));
+    for (; i + 64 <= len; i += 64) {
+        __m128i e0 = _mm_cmpeq_epi8(loadu(a + i), loada(b + i));
+        __m128i e1 = _mm_cmpeq_epi8(loadu(a + i + 16), loada(b + i + 16));
+        __m128i e2 = _mm_cmpeq_epi8(loadu(a + i + 32), loada(b + i + 32));
+        __m128i e3 = _mm_cmpeq_epi8(loadu(a + i + 48), loada(b + i + 48));
         __m128i all = _mm_and_si128(_mm_and_si128(e0, e1), _mm_and_si128(e2, e3));
         if (_mm_movemask_epi8(all) != 0xFFFF) return 0;
-        a += 64;
-        b += 64;
-        len -= 64;
     }
-    while (len >= 16) {
-        if (diffMask(loadu(a), loada(b))) return 0;
-        a += 16;
-        b += 16;
-        len -= 16;
-    }
-    if (len == 0) return 1;
-    return diffMask(loadu(lastA), loadu(lastB)) == 0;
+    if (i == len) return 1;
+    i = len - 64;
+    __m128i e0 = _mm_cmpeq_epi8(loadu(a + i), loadu(b + i));
+    __m128i e1 = _mm_cmpeq_epi8(loadu(a + i + 16), loadu(b + i + 16));
+    __m128i e2 = _mm_cmpeq_epi8(loadu(a + i + 32), loadu(b + i + 32));
+    __m128i e3 = _mm_cmpeq_epi8(loadu(a + i + 48), loadu(b + i + 48));
+    __m128i all = _mm_and_si128(_mm_and_si128(e0, e1), _mm_and_si128(e2, e3));
+    return _mm_movemask_epi8(all) == 0xFFFF;
 }
 
 namespace {
@@ -223,10 +227,15 @@ int compareFolded(const u8* a, const u8* b, int len, u8 lo, u8 hi, int delta) {
         __m128i all = _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(a0, b0), _mm_cmpeq_epi8(a1, b1)),
                                     _mm_and_si128(_mm_cmpeq_epi8(a2, b2), _mm_cmpeq_epi8(a3, b3)));
         if (_mm_movemask_epi8(all) != 0xFFFF) {
-            if (u32 m = foldedDiff(a0, b0)) return finish(a, b, m);
-            if (u32 m = foldedDiff(a1, b1)) return finish(a + 16, b + 16, m);
-            if (u32 m = foldedDiff(a2, b2)) return finish(a + 32, b + 32, m);
-            if (u32 m = foldedDiff(a3, b3)) return finish(a + 48, b + 48, m);
+            __m128i f0 = _mm_cmpeq_epi8(fold(a0), fold(b0)), f1 = _mm_cmpeq_epi8(fold(a1), fold(b1));
+            __m128i f2 = _mm_cmpeq_epi8(fold(a2), fold(b2)), f3 = _mm_cmpeq_epi8(fold(a3), fold(b3));
+            __m128i folded = _mm_and_si128(_mm_and_si128(f0, f1), _mm_and_si128(f2, f3));
+            if (_mm_movemask_epi8(folded) != 0xFFFF) {
+                u64 eq = u64(u32(_mm_movemask_epi8(f0))) | u64(u32(_mm_movemask_epi8(f1))) << 16 |
+                         u64(u32(_mm_movemask_epi8(f2))) << 32 | u64(u32(_mm_movemask_epi8(f3))) << 48;
+                int k = lowestBit64(~eq);
+                return finish(a + (k & ~15), b + (k & ~15), 1u << (k & 15));
+            }
         }
         a += 64;
         b += 64;
