@@ -1,0 +1,139 @@
+#include "common.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+namespace cli {
+
+namespace {
+bool outputError = false;
+}
+
+void setBinaryStdio() {
+#if defined(_WIN32)
+    // Byte-exact output: no newline translation.
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stdin), _O_BINARY);
+#endif
+}
+
+bool openInput(const char* cmd, const std::string& path, Input& in) {
+    in = Input{};
+    in.name = path;
+    if (path == "-") {
+        in.file = stdin;
+        return true;
+    }
+    in.file = std::fopen(path.c_str(), "rb");
+    if (!in.file) {
+        reportError(cmd, path + ": " + std::strerror(errno));
+        return false;
+    }
+    in.owned = true;
+    return true;
+}
+
+void closeInput(Input& in) {
+    if (in.owned && in.file) std::fclose(in.file);
+    in.file = nullptr;
+}
+
+std::size_t readChunk(Input& in, std::uint8_t* buf, std::size_t n, bool& error) {
+    std::size_t got = std::fread(buf, 1, n, in.file);
+    if (got < n && std::ferror(in.file)) error = true;
+    return got;
+}
+
+bool readAll(const char* cmd, Input& in, std::string& text) {
+    text.clear();
+    std::vector<std::uint8_t> buf(kChunk);
+    bool error = false;
+    for (;;) {
+        std::size_t got = readChunk(in, buf.data(), buf.size(), error);
+        text.append(reinterpret_cast<const char*>(buf.data()), got);
+        if (got < buf.size()) break;
+    }
+    if (error) reportError(cmd, in.name + ": read error");
+    return !error;
+}
+
+bool writeOut(const void* p, std::size_t n) {
+    if (outputError) return false;
+    if (n && std::fwrite(p, 1, n, stdout) != n) {
+        outputError = true;
+        std::fprintf(stderr, "zunch: cannot write the output: %s\n", std::strerror(errno));
+        return false;
+    }
+    return true;
+}
+
+bool outputFailed() {
+    if (!outputError && std::fflush(stdout) != 0) {
+        outputError = true;
+        std::fprintf(stderr, "zunch: cannot write the output: %s\n", std::strerror(errno));
+    }
+    return outputError;
+}
+
+void reportError(const char* cmd, const std::string& message) {
+    std::fprintf(stderr, "zunch: %s: %s\n", cmd, message.c_str());
+}
+
+void reportStatus(const char* cmd, const std::string& context, zun::Status s) {
+    std::fprintf(stderr, "zunch: %s: %s%s%s (%d): %s\n", cmd, context.c_str(), context.empty() ? "" : ": ",
+                 zun::name(s), static_cast<int>(s), zun::message(s));
+}
+
+void reportPatternError(const char* cmd, const char* what, const std::string& pattern, zun::Status s,
+                        int offset) {
+    std::fprintf(stderr, "zunch: %s: %s error %s (%d): %s\n", cmd, what, zun::name(s), static_cast<int>(s),
+                 zun::message(s));
+    std::fprintf(stderr, "  %s\n", pattern.c_str());
+    if (offset < 0 || static_cast<std::size_t>(offset) > pattern.size()) return;
+    // Tabs stay tabs so that the caret lines up under the offending byte.
+    std::string pad;
+    for (int i = 0; i < offset; ++i) pad += pattern[static_cast<std::size_t>(i)] == '\t' ? '\t' : ' ';
+    std::fprintf(stderr, "  %s^ (offset %d)\n", pad.c_str(), offset);
+}
+
+bool parseNumber(const char* text, long long min, long long max, long long& value) {
+    if (!text || !*text) return false;
+    char* end = nullptr;
+    errno = 0;
+    long long v = std::strtoll(text, &end, 10);
+    if (errno || *end || v < min || v > max) return false;
+    value = v;
+    return true;
+}
+
+bool LineReader::next(std::string& line, bool& hadNewline) {
+    line.clear();
+    hadNewline = false;
+    for (;;) {
+        if (pos_ == end_) {
+            if (eof_) return !line.empty();
+            pos_ = 0;
+            end_ = readChunk(in_, buf_.data(), buf_.size(), error_);
+            if (end_ < buf_.size()) eof_ = true;
+            if (end_ == 0) return !line.empty();
+        }
+        const void* nl = std::memchr(buf_.data() + pos_, '\n', end_ - pos_);
+        if (nl) {
+            std::size_t index = static_cast<std::size_t>(static_cast<const std::uint8_t*>(nl) - (buf_.data() + pos_));
+            line.append(reinterpret_cast<const char*>(buf_.data() + pos_), index);
+            pos_ += index + 1;
+            hadNewline = true;
+            return true;
+        }
+        line.append(reinterpret_cast<const char*>(buf_.data() + pos_), end_ - pos_);
+        pos_ = end_;
+    }
+}
+
+}  // namespace cli
