@@ -1,0 +1,174 @@
+// Character tests of the matcher. Every answer is a pure function of the
+// subject bytes, the node and the flags word; category and fold come from the
+// two-stage Unicode lookup, so no test scans a table per character.
+#include "regexp/chartest.h"
+
+#include "unicode/ucd.h"
+#include "unicode/utf8.h"
+
+namespace zun {
+namespace {
+
+inline bool isAsciiLetter(u8 b) { return (u8)((b | 0x20) - 'a') < 26; }
+inline bool isDigit(u8 b) { return (u8)(b - '0') < 10; }
+inline bool isWordByte(u8 b) { return isAsciiLetter(b) || isDigit(b) || b == '_'; }
+inline bool isSpaceByte(u8 b) { return b == 0x09 || b == 0x0A || b == 0x0C || b == 0x0D || b == 0x20; }
+
+// An invalid or cut-off sequence decodes to its first byte with length 1.
+inline bool isInvalidSequence(int32_t value, int length) { return length == 1 && value >= 0x80; }
+
+bool categoryTest(u32 word, u32 property) {
+    if ((word & ~UCD_SUBCATEGORY_MASK) != (property & ~UCD_SUBCATEGORY_MASK)) return false;
+    return (property & UCD_SUBCATEGORY_MASK) == 0 || (word & property & UCD_SUBCATEGORY_MASK) != 0;
+}
+
+// Pairs are ascending and disjoint, so the last pair starting at or below cp
+// is the only one that can hold it.
+bool rangeSetTest(const int32_t (*pairs)[2], int32_t count, int32_t cp) {
+    if (!pairs || count <= 0) return false;
+    int lo = 0, hi = count;  // first pair whose low end is above cp lies in [lo, hi]
+    while (lo < hi) {
+        int mid = lo + (hi - lo) / 2;
+        if (pairs[mid][0] <= cp)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo > 0 && cp <= pairs[lo - 1][1];
+}
+
+// A class range. Single bytes against a byte range compare as bytes (an ASCII
+// letter also with its case toggled); everything else compares code points,
+// folded when caseless. A character inside the unfolded range always belongs
+// to it: folding the bounds alone would drop members such as U+0178 from
+// [\x{100}-\x{17F}], whose fold U+00FF lies below the folded low end.
+bool rangeTest(const RegExpNode* item, u8 first, int32_t v, int length, u32 flags) {
+    u32 lo = (u32)item->arg1, hi = (u32)item->arg2;
+    bool caseless = (flags & RE_FLAG_CASELESS) != 0;
+    if (lo < 256 && hi < 256 && length == 1) {
+        if (lo <= first && first <= hi) return true;
+        u8 other = first ^ 0x20;
+        return caseless && isAsciiLetter(first) && lo <= other && other <= hi;
+    }
+    u32 c = (u32)v;
+    if (lo <= c && c <= hi) return true;
+    if (!caseless) return false;
+    u32 fc = (u32)regexpFoldCase(v), flo = (u32)regexpFoldCase(item->arg1), fhi = (u32)regexpFoldCase(item->arg2);
+    return flo <= fc && fc <= fhi;
+}
+
+}  // namespace
+
+bool regexpByteEqual(u8 subjectByte, u8 patternByte, u32 flags) {
+    if (subjectByte == patternByte) return true;
+    return (flags & RE_FLAG_CASELESS) && isAsciiLetter(subjectByte) && (subjectByte ^ 0x20) == patternByte;
+}
+
+bool regexpTypeTest(u8 typeByte, u8 subjectByte, u32 flags) {
+    switch (typeByte) {
+        case '.': return subjectByte != 0x0A || (flags & RE_FLAG_DOTALL);
+        case 'w': return isWordByte(subjectByte);
+        case 'W': return !isWordByte(subjectByte);
+        case 's': return isSpaceByte(subjectByte);
+        case 'S': return !isSpaceByte(subjectByte);
+        case 'd': return isDigit(subjectByte);
+        case 'D': return !isDigit(subjectByte);
+        default: return false;
+    }
+}
+
+int regexpTypeLength(const u8* p, int remaining) {
+    int32_t value;
+    return decodeUtf8(p, remaining, &value);  // 1 for a single or invalid byte
+}
+
+int32_t regexpFoldCase(int32_t cp) { return ucdFold(cp); }
+
+bool regexpCodePointTest(int32_t nodeCp, int32_t subjectCp, u32 flags) {
+    if (flags & RE_FLAG_CASELESS) return regexpFoldCase(nodeCp) == regexpFoldCase(subjectCp);
+    return nodeCp == subjectCp;
+}
+
+bool regexpCodePointAt(int32_t nodeCp, const u8* p, int remaining, u32 flags, int* charLen) {
+    if (remaining <= 0) return false;
+    int32_t v;
+    int length = decodeUtf8(p, remaining, &v);
+    if (isInvalidSequence(v, length) || !regexpCodePointTest(nodeCp, v, flags)) return false;
+    *charLen = length;
+    return true;
+}
+
+bool regexpPropertyTest(const RegExpNode* node, int32_t cp) {
+    bool yes;
+    switch (node->opcode) {
+        case RE_CATEGORY:
+            yes = categoryTest(ucdCategory(cp), (u32)node->arg1);
+            break;
+        case RE_CPRANGE: {
+            const u32* lowHigh = static_cast<const u32*>(node->data);
+            yes = lowHigh && lowHigh[0] <= (u32)cp && (u32)cp <= lowHigh[1];
+            break;
+        }
+        case RE_RANGESET:
+            yes = rangeSetTest(static_cast<const int32_t(*)[2]>(node->data), node->arg3, cp);
+            break;
+        default:
+            return false;
+    }
+    return node->arg2 ? !yes : yes;
+}
+
+bool regexpIsMark(int32_t cp) { return ucdIsMark(cp); }
+
+bool regexpIsBase(int32_t cp) { return ucdIsBase(cp); }
+
+int regexpExtCharLength(const u8* p, int remaining) {
+    if (remaining <= 0) return 0;
+    int32_t v;
+    int taken = decodeUtf8(p, remaining, &v);
+    if (!ucdIsBase(v)) return 0;
+    while (taken < remaining) {
+        int length = decodeUtf8(p + taken, remaining - taken, &v);
+        if (isInvalidSequence(v, length) || !ucdIsMark(v)) break;
+        taken += length;
+    }
+    return taken;
+}
+
+bool regexpClassTest(const RegExpNode* classNode, const u8* p, int remaining, u32 flags, int* charLen) {
+    if (remaining <= 0) return false;
+    int32_t v;
+    int length = decodeUtf8(p, remaining, &v);
+    bool invalid = isInvalidSequence(v, length);
+    int consumed = length;
+    bool found = false;
+    for (int i = 1; i <= classNode->arg2 && !found; ++i) {
+        const RegExpNode* item = classNode + i;
+        bool yes;
+        int extLength = 0;
+        switch (item->opcode) {
+            case RE_CHAR: yes = regexpByteEqual(p[0], (u8)item->arg1, flags); break;
+            case RE_CTYPE: yes = regexpTypeTest((u8)item->arg1, p[0], flags); break;
+            case RE_RANGE: yes = rangeTest(item, p[0], v, length, flags); break;
+            case RE_CODEPOINT: yes = !invalid && regexpCodePointTest(item->arg1, v, flags); break;
+            case RE_CATEGORY:
+            case RE_CPRANGE:
+            case RE_RANGESET: yes = regexpPropertyTest(item, v); break;
+            case RE_EXTCHAR:
+                extLength = regexpExtCharLength(p, remaining);
+                yes = extLength > 0;
+                break;
+            default: continue;  // not a class item: no answer
+        }
+        if (item->arg3 == -1) yes = !yes;
+        if (yes) {
+            found = true;
+            if (extLength > 0) consumed = extLength;
+        }
+    }
+    bool matched = classNode->arg1 == 0 ? found : classNode->arg1 == -1 && !found;
+    if (matched) *charLen = consumed;
+    return matched;
+}
+
+}  // namespace zun
