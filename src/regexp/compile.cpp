@@ -1,8 +1,589 @@
-// Pattern compiler. Not built yet: every export checks its pointers and reports
-// zunStsNotImplemented.
-#include "core/base.h"
+// Pattern compiler: zunsRegExpInit and the main pass, one left-to-right read
+// of the pattern that appends nodes as constructs are recognised. There is no
+// tree: literal bytes gather in a pending run that is written out when
+// something else begins, quantifiers attach to the node just written, and a
+// group is patched when its ")" is read (compile_groups.cpp).
+#include "regexp/compile.h"
+
+#include "core/block.h"
+#include "regexp/property.h"
+
+namespace zun {
+namespace {
+
+bool isDigit(u8 b) { return b >= '0' && b <= '9'; }
+bool isOctal(u8 b) { return b >= '0' && b <= '7'; }
+int hexValue(u8 b) {
+    if (b >= '0' && b <= '9') return b - '0';
+    if (b >= 'a' && b <= 'f') return b - 'a' + 10;
+    if (b >= 'A' && b <= 'F') return b - 'A' + 10;
+    return -1;
+}
+
+// A literal node written for pattern text at top level becomes the
+// required-literal candidate.
+void takeCandidate(RegExpCompiler* c, int32_t index) {
+    if (c->candidate != -2 && c->depth == 0) {
+        c->nodes[index].arg3 = (int32_t)c->flags;
+        c->candidate = index;
+    }
+}
+
+// Writes `length` literal bytes that end just before `end` as one node.
+void writeRun(RegExpCompiler* c, const u8* end, int32_t length, bool candidate) {
+    if (length <= 0) return;
+    if (length == 1) {
+        regexpAppend(c, RE_CHAR, end[-1], 0, 0);
+    } else {
+        RegExpNode* n = regexpAppend(c, RE_STRING, 0, length, 0);
+        n->data = end;  // the pool copy in the finishing steps reads back from here
+    }
+    if (candidate && !c->overflow) takeCandidate(c, c->nodeCount - 1);
+}
+
+void flush(RegExpCompiler* c) {
+    writeRun(c, c->pos, c->pending, true);
+    c->pending = 0;
+}
+
+bool isClassItem(const RegExpCompiler* c, int32_t index) {
+    return index > c->classHeader && index < c->classEnd;
+}
+
+// The control byte of "\cX".
+u8 controlByte(u8 x) {
+    if (x >= 0x20 && x <= 0x3F) return u8(x + 0x40);
+    if (x >= 0x60 && x <= 0x7A) return u8(x - 0x60);
+    return u8(x - 0x40);
+}
+
+// Dot and the six type escapes; repeats of one type merge into a counted repeat.
+void typeElement(RegExpCompiler* c, u8 k) {
+    const bool quantified = regexpQuantifierFollowsElement(c->pos, c->flags);
+    const int32_t last = c->nodeCount - 1;
+    RegExpNode* nodes = c->nodes;
+    if (last >= 0 && nodes[last].opcode == RE_CTYPE && (nodes[last].arg1 & 0xFF) == k && !isClassItem(c, last)) {
+        const int32_t count = quantified ? 1 : 2;
+        regexpAppend(c, RE_REPEAT, count, count, 0);
+        return;
+    }
+    if (last >= 1 && regexpIsQuantifier(nodes[last].opcode) && nodes[last - 1].opcode == RE_CTYPE &&
+        (nodes[last - 1].arg1 & 0xFF) == k && !isClassItem(c, last - 1)) {
+        if (!quantified) {
+            if (nodes[last].arg1 < RE_UNBOUNDED) ++nodes[last].arg1;
+            if (nodes[last].arg2 < RE_UNBOUNDED) ++nodes[last].arg2;
+        }
+        return;
+    }
+    regexpAppend(c, RE_CTYPE, k, 0, 0);
+}
+
+// Reads up to maxDigits hex digits at *p; returns the value, or -1 with none.
+int64_t readHex(const u8** p, int maxDigits) {
+    int64_t v = 0;
+    int n = 0;
+    while (n < maxDigits && hexValue((*p)[0]) >= 0) {
+        v = v * 16 + hexValue((*p)[0]);
+        ++*p;
+        ++n;
+    }
+    return n ? v : -1;
+}
+
+// "\" outside brackets; c->pos at the backslash, pending run flushed.
+ZunStatus escape(RegExpCompiler* c) {
+    const u8* backslash = c->pos;
+    const u8* p = backslash + 1;
+    const u8 e = *p;
+    int32_t byte = -1;
+    switch (e) {
+        case 0:
+            // A pattern cannot end inside an escape.
+            return regexpFail(c, zunStsRegExpEscapeErr, regexpOffset(c, backslash));
+        case 'a': byte = 0x07; ++p; break;
+        case 'e': byte = 0x1B; ++p; break;
+        case 'f': byte = 0x0C; ++p; break;
+        case 'n': byte = 0x0A; ++p; break;
+        case 'r': byte = 0x0D; ++p; break;
+        case 't': byte = 0x09; ++p; break;
+        case 'v': byte = 0x0B; ++p; break;
+        case 'c':
+            if (p[1] == 0) return regexpFail(c, zunStsRegExpEscapeErr, regexpOffset(c, backslash));
+            byte = controlByte(p[1]);
+            p += 2;
+            break;
+        case 'x':
+            ++p;
+            if (*p == '{') {
+                const u8* digits = p + 1;
+                const u8* q = digits;
+                int64_t v = readHex(&q, 8);
+                if (*q != '}') return regexpFail(c, zunStsRegExpEscapeErr, regexpOffset(c, digits));
+                regexpAppend(c, RE_CODEPOINT, (int32_t)(u32)(v < 0 ? 0 : v), 0, 0);
+                c->pos = q + 1;
+                return zunStsOk;
+            } else {
+                int64_t v = readHex(&p, 2);
+                byte = v < 0 ? 0 : (int32_t)v;
+            }
+            break;
+        case '0': {
+            ++p;
+            int v = 0;
+            for (int i = 0; i < 2 && isOctal(*p); ++i, ++p) v = v * 8 + (*p - '0');
+            byte = v;
+            break;
+        }
+        case '1': case '2': case '3': case '4': case '5': case '6': case '7': case '8': case '9': {
+            if (!isDigit(p[1])) {
+                if (e - '0' >= c->captureCount) return regexpFail(c, zunStsRegExpBackRefErr, regexpOffset(c, p));
+                regexpAppend(c, RE_BACKREF, e - '0', 0, 0);
+                c->pos = p + 1;
+                return zunStsOk;
+            }
+            int n = 0, v = 0;
+            while (n < 3 && isDigit(p[n])) v = v * 10 + (p[n++] - '0');
+            if (v < c->captureCount) {
+                regexpAppend(c, RE_BACKREF, v, 0, 0);
+                c->pos = p + n;
+                return zunStsOk;
+            }
+            // Not a group: the leading octal digits are a byte, the rest is text.
+            int o = 0;
+            v = 0;
+            while (o < 3 && isOctal(p[o])) v = v * 8 + (p[o++] - '0');
+            byte = v & 0xFF;
+            p += o;
+            break;
+        }
+        case 'd': case 'D': case 's': case 'S': case 'w': case 'W':
+            c->pos = p + 1;
+            typeElement(c, e);
+            return zunStsOk;
+        case 'b': case 'B': case 'A': case 'Z': case 'z': case 'G':
+            regexpAppend(c, RE_ASSERT, e, 0, 0);
+            c->pos = p + 1;
+            return zunStsOk;
+        case 'C':
+            regexpAppend(c, RE_ANYBYTE, 0, 0, 0);
+            c->pos = p + 1;
+            return zunStsOk;
+        case 'X':
+            regexpAppend(c, RE_EXTCHAR, 0, 0, 0);
+            c->pos = p + 1;
+            return zunStsOk;
+        case 'p': case 'P': {
+            if (c->nodeCount >= c->nodeLimit) {
+                c->overflow = true;
+                return zunStsOk;
+            }
+            const u8* at = p;
+            int count = c->nodeCount;
+            if (regexpParseProperty(&at, c->nodes, &count, e == 'P' ? -1 : 0) != 0)
+                return regexpFail(c, zunStsRegExpEscapeErr, regexpOffset(c, at));
+            c->nodeCount = count;
+            c->pos = at;
+            return zunStsOk;
+        }
+        case 'Q': {
+            const u8* start = p + 1;
+            const u8* q = start;
+            while (*q && !(q[0] == '\\' && q[1] == 'E')) ++q;
+            writeRun(c, q, (int32_t)(q - start), true);
+            c->pos = *q ? q + 2 : q;
+            return zunStsOk;
+        }
+        case 'E':
+            c->pos = p + 1;
+            return zunStsOk;
+        default:
+            // Any other byte is itself and begins a new pending run.
+            c->pos = p + 1;
+            c->pending = 1;
+            return zunStsOk;
+    }
+    regexpAppend(c, RE_CHAR, byte & 0xFF, 0, 0);
+    if (!c->overflow) takeCandidate(c, c->nodeCount - 1);
+    c->pos = p;
+    return zunStsOk;
+}
+
+// "(" and what follows it; c->pos at the "(", pending run flushed.
+ZunStatus openGroup(RegExpCompiler* c) {
+    const u8* open = c->pos;
+    if (c->depth >= RE_MAX_DEPTH) return regexpFail(c, zunStsRegExpGroupingErr, regexpOffset(c, open));
+    c->flagStack[c->depth] = c->flags;
+    const int32_t depth = ++c->depth;
+    const int32_t serial = c->serial++;
+    if (c->serial > RE_MAX_GROUP_SERIAL) return regexpFail(c, zunStsRegExpGroupingErr, regexpOffset(c, open));
+    c->openStack[depth] = c->nodeCount;
+
+    const u8* p = open + 1;
+    u32 opcode;
+    int32_t arg3 = 0;
+    if (*p != '?') {
+        opcode = RE_CAPTURE;
+        arg3 = c->captureNumber++;
+        c->pos = p;
+    } else {
+        ++p;
+        switch (*p) {
+            case ':': opcode = RE_GROUP; c->pos = p + 1; break;
+            case '>': opcode = RE_ONCE; c->pos = p + 1; break;
+            case '=': opcode = RE_LOOKAHEAD; c->pos = p + 1; break;
+            case '!': opcode = RE_NLOOKAHEAD; c->pos = p + 1; break;
+            case '<':
+                if (p[1] == '=') opcode = RE_LOOKBEHIND;
+                else if (p[1] == '!') opcode = RE_NLOOKBEHIND;
+                else return regexpFail(c, zunStsRegExpGroupingErr, regexpOffset(c, p + 1));
+                c->pos = p + 2;
+                break;
+            case '#': {
+                const u8* q = p + 1;
+                while (*q && *q != ')') ++q;
+                if (!*q) return regexpFail(c, zunStsRegExpGroupingErr, c->patternLength);
+                --c->depth;
+                --c->serial;
+                c->pos = q + 1;
+                return zunStsOk;
+            }
+            case ')':
+                --c->depth;
+                --c->serial;
+                c->pos = p + 1;
+                return zunStsOk;
+            case '(': {
+                const u8* q = p + 1;
+                if (isDigit(*q) || *q == ')') {
+                    int n = 0, v = 0;
+                    while (n < 3 && isDigit(q[n])) v = v * 10 + (q[n++] - '0');
+                    if (q[n] != ')') return regexpFail(c, zunStsRegExpGroupingErr, regexpOffset(c, q + n));
+                    if (v == 0) return regexpFail(c, zunStsRegExpBackRefErr, regexpOffset(c, q + n + 1) - n);
+                    regexpAppend(c, RE_COND, depth, serial, 0);
+                    regexpAppend(c, RE_BACKREF, v, 0, 0);
+                    c->pos = q + n + 1;
+                    return zunStsOk;
+                }
+                if (*q != '?') return regexpFail(c, zunStsRegExpGroupingErr, regexpOffset(c, q));
+                regexpAppend(c, RE_COND, depth, serial, 0);
+                c->pos = p;  // the condition's "(" opens a group of its own
+                return zunStsOk;
+            }
+            case '-': case 'i': case 'm': case 's': case 'x': {
+                u32 f = c->flags;
+                bool clear = false;
+                const u8* q = p;
+                for (;; ++q) {
+                    u32 bit = 0;
+                    switch (*q) {
+                        case '-': clear = true; continue;
+                        case 'i': bit = RE_FLAG_CASELESS; break;
+                        case 'm': bit = RE_FLAG_MULTILINE; break;
+                        case 's': bit = RE_FLAG_DOTALL; break;
+                        case 'x': bit = RE_FLAG_EXTENDED; break;
+                        case ':': case ')': break;
+                        default: return regexpFail(c, zunStsRegExpGroupingErr, regexpOffset(c, q));
+                    }
+                    if (!bit) break;
+                    f = clear ? (f & ~bit) : (f | bit);
+                }
+                c->flags = f;
+                if (*q == ':') {
+                    regexpAppend(c, RE_GROUP_OPTS, depth, serial, (int32_t)f);
+                    c->pos = q + 1;
+                    return zunStsOk;
+                }
+                // "(?x)" and "(?-x)" only change how the rest is read.
+                static const u8 onlyX[] = {'?', 'x', ')'};
+                static const u8 onlyNotX[] = {'?', '-', 'x', ')'};
+                const bool extendedOnly = (q - p == 1 && regexpCompareBytes(p - 1, onlyX, 3) == 0) ||
+                                          (q - p == 2 && regexpCompareBytes(p - 1, onlyNotX, 4) == 0);
+                if (!extendedOnly) regexpAppend(c, RE_SET_OPTS, (int32_t)f, 0, 0);
+                --c->depth;
+                --c->serial;
+                c->pos = q + 1;
+                return zunStsOk;
+            }
+            default:
+                return regexpFail(c, zunStsRegExpGroupingErr, regexpOffset(c, p));
+        }
+    }
+    regexpAppend(c, opcode, depth, serial, arg3);
+    return zunStsOk;
+}
+
+// Splits the last byte off a literal run that a quantifier follows: either
+// the pending run, or an RE_STRING just written (a quoted run, or a run that
+// extended-mode white space ended).
+void splitRunForQuantifier(RegExpCompiler* c) {
+    c->splitChar = -1;
+    if (c->pending > 0) {
+        const u8* end = c->pos;
+        const int32_t n = c->pending;
+        c->pending = 0;
+        if (n >= 2) writeRun(c, end - 1, n - 1, false);
+        regexpAppend(c, RE_CHAR, end[-1], 0, 0);
+        c->splitChar = c->nodeCount - 1;
+        return;
+    }
+    const int32_t last = c->nodeCount - 1;
+    if (last < 0 || c->nodes[last].opcode != RE_STRING) return;
+    RegExpNode* s = &c->nodes[last];
+    const u8* end = static_cast<const u8*>(s->data);
+    const int32_t n = s->arg2;
+    const int32_t flagsWord = s->arg3;
+    --c->nodeCount;
+    writeRun(c, end - 1, n - 1, false);
+    c->nodes[c->nodeCount - 1].arg3 = flagsWord;
+    regexpAppend(c, RE_CHAR, end[-1], 0, 0);
+    c->splitChar = c->nodeCount - 1;
+}
+
+// Reads the bounds of the quantifier at c->pos, leaving c->pos on its last byte.
+ZunStatus readBounds(RegExpCompiler* c, int32_t* minimum, int32_t* maximum) {
+    const u8* p = c->pos;
+    switch (*p) {
+        case '*': *minimum = 0; *maximum = RE_UNBOUNDED; return zunStsOk;
+        case '+': *minimum = 1; *maximum = RE_UNBOUNDED; return zunStsOk;
+        case '?': *minimum = 0; *maximum = 1; return zunStsOk;
+        default: break;
+    }
+    const u8* afterBrace = p + 1;
+    const u8* q = afterBrace;
+    int64_t n = 0;
+    while (isDigit(*q)) {
+        if (n <= RE_UNBOUNDED) n = n * 10 + (*q - '0');
+        ++q;
+    }
+    int64_t m = n;
+    const u8* mStart = nullptr;
+    if (*q == ',') {
+        ++q;
+        mStart = q;
+        if (isDigit(*q)) {
+            m = 0;
+            while (isDigit(*q)) {
+                if (m <= RE_UNBOUNDED) m = m * 10 + (*q - '0');
+                ++q;
+            }
+        } else {
+            m = RE_UNBOUNDED;
+            mStart = nullptr;
+        }
+    }
+    if (n > RE_MAX_REPEAT_COUNT) return regexpFail(c, zunStsRegExpQuantErr, regexpOffset(c, afterBrace));
+    if (mStart && m > RE_MAX_REPEAT_COUNT) return regexpFail(c, zunStsRegExpQuantErr, regexpOffset(c, mStart));
+    if (m < n) return regexpFail(c, zunStsRegExpQuantErr, regexpOffset(c, afterBrace));
+    *minimum = (int32_t)n;
+    *maximum = (int32_t)m;
+    c->pos = q;  // the "}"
+    return zunStsOk;
+}
+
+// Index of the open node of the group whose RE_GROUP_END is at index end.
+int32_t openOfGroupEnd(const RegExpCompiler* c, int32_t end) {
+    if (end == c->lastCloseIndex) return c->lastCloseOpen;
+    const int32_t slot = c->nodes[end].arg1;
+    for (int32_t i = end - 1; i >= 0; --i)
+        if (regexpIsGroupOpen(c->nodes[i].opcode) && c->nodes[i].arg1 == slot) return i;
+    return -1;
+}
+
+ZunStatus quantifier(RegExpCompiler* c) {
+    const u8* start = c->pos;
+    if (c->absorbedQuantifierEnd == start)
+        return regexpFail(c, zunStsRegExpQuantErr, regexpOffset(c, start));
+    splitRunForQuantifier(c);
+    int32_t minimum, maximum;
+    ZunStatus s = readBounds(c, &minimum, &maximum);
+    if (s != zunStsOk) return s;
+    if (c->nodeCount == 0) return regexpFail(c, zunStsRegExpQuantErr, regexpOffset(c, start));
+    RegExpNode* nodes = c->nodes;
+    int32_t q = c->nodeCount - 1;
+    RegExpNode* last = &nodes[q];
+    if (regexpIsQuantifier(last->opcode)) {
+        const u8 before = start[-1];  // start > pattern: a node exists before it
+        if (before == '*' || before == '+' || before == '?' || before == '}')
+            return regexpFail(c, zunStsRegExpQuantErr, regexpOffset(c, start));
+        c->pos += 1;
+        if (*c->pos == '?') c->pos += 1;
+        last->opcode = RE_REPEAT;
+        last->arg1 = (int32_t)(last->arg1 + (int64_t)minimum > RE_UNBOUNDED ? RE_UNBOUNDED : last->arg1 + minimum);
+        last->arg2 = (int32_t)(last->arg2 + (int64_t)maximum > RE_UNBOUNDED ? RE_UNBOUNDED : last->arg2 + maximum);
+    } else {
+        const u32 op = last->opcode;
+        if (op == RE_ALT_END || regexpIsGroupOpen(op) || op == RE_SET_OPTS)
+            return regexpFail(c, zunStsRegExpQuantErr, regexpOffset(c, start));
+        if (op == RE_CHAR || op == RE_CODEPOINT) {
+            if (c->candidate != -2) {
+                if (c->depth == 0 && minimum >= 1 && q == c->splitChar) {
+                    last->arg3 = (int32_t)c->flags;
+                    c->candidate = q;
+                } else {
+                    c->candidate = -1;
+                }
+            }
+        }
+        c->pos += 1;
+        bool lazy = false;
+        if (*c->pos == '?') {
+            lazy = true;
+            c->pos += 1;
+        }
+        regexpAppend(c, lazy ? RE_REPEAT_LAZY : RE_REPEAT, minimum, maximum, 0);
+        q = c->nodeCount - 1;
+    }
+    c->splitChar = -1;
+    // A quantified group: mark nested repeats; a look-around absorbs it.
+    if (q >= 1 && nodes[q - 1].opcode == RE_GROUP_END) {
+        RegExpNode* end = &nodes[q - 1];
+        if (end->arg3 == 1) end->arg3 = -1;
+        const int32_t open = end->arg1 < 0 ? openOfGroupEnd(c, q - 1) : -1;
+        if (open >= 0 && regexpIsLookaround(nodes[open].opcode)) {
+            // A quantified condition is refused when its conditional closes.
+            if (open >= 1 && nodes[open - 1].opcode == RE_COND && c->depth >= 1 &&
+                c->openStack[c->depth] == open - 1)
+                nodes[open - 1].arg3 = 1;
+            const bool optional = nodes[q].arg1 == 0;
+            c->nodeCount = optional ? open : q;
+            c->absorbedQuantifierEnd = c->pos;
+            if (c->classHeader >= c->nodeCount) c->classHeader = c->classEnd = -1;
+            if (c->lastCloseIndex >= c->nodeCount) c->lastCloseIndex = c->lastCloseOpen = -1;
+        }
+    }
+    return zunStsOk;
+}
+
+}  // namespace
+
+ZunStatus regexpCompileBody(RegExpCompiler* c) {
+    for (;;) {
+        if (c->overflow) return regexpFail(c, zunStsRegExpGroupingErr, regexpOffset(c, c->pos));
+        const u8 b = *c->pos;
+        ZunStatus s = zunStsOk;
+        if (b == 0) {
+            flush(c);
+            return c->overflow ? regexpFail(c, zunStsRegExpGroupingErr, c->patternLength) : zunStsOk;
+        }
+        switch (b) {
+            case '\\':
+                flush(c);
+                s = escape(c);
+                break;
+            case '[':
+                flush(c);
+                s = regexpCompileClass(c);
+                break;
+            case '.':
+                flush(c);
+                ++c->pos;
+                typeElement(c, '.');
+                break;
+            case '*': case '+': case '?':
+                s = quantifier(c);
+                break;
+            case '{':
+                if (regexpQuantifierFollows(c->pos)) {
+                    s = quantifier(c);
+                } else {
+                    ++c->pending;
+                    ++c->pos;
+                }
+                break;
+            case '(':
+                flush(c);
+                s = openGroup(c);
+                break;
+            case ')':
+                flush(c);
+                s = regexpCloseGroup(c);
+                break;
+            case '|':
+                if (c->depth == 0) c->candidate = -2;
+                flush(c);
+                regexpAppend(c, RE_ALT_END, c->depth, (int32_t)c->flags, 0);
+                ++c->pos;
+                break;
+            case '^': case '$':
+                flush(c);
+                regexpAppend(c, RE_ASSERT, b, 0, 0);
+                ++c->pos;
+                break;
+            case '#':
+                if (c->flags & RE_FLAG_EXTENDED) {
+                    flush(c);
+                    while (*c->pos && *c->pos != '\n') ++c->pos;
+                    if (*c->pos) ++c->pos;
+                } else {
+                    ++c->pending;
+                    ++c->pos;
+                }
+                break;
+            default:
+                if ((c->flags & RE_FLAG_EXTENDED) && regexpIsExtendedSpace(b)) {
+                    flush(c);
+                } else {
+                    ++c->pending;
+                }
+                ++c->pos;
+                break;
+        }
+        if (s != zunStsOk) return s;
+    }
+}
+
+}  // namespace zun
+
+using namespace zun;
 
 ZunStatus zunsRegExpInit(const char* pPattern, const char* pOptions, ZunRegExpState* pState, int* pErrOffset) {
-    if (!pPattern || !pOptions || !pState || !pErrOffset) return zunStsNullPtr;
-    return zunStsNotImplemented;
+    if (!pPattern || !pState || !pErrOffset) return zunStsNullPtr;
+    const u8* pattern = reinterpret_cast<const u8*>(pPattern);
+    int64_t length = 0;
+    while (pattern[length]) {
+        if (++length > RE_MAX_PATTERN_LENGTH) return zunStsBadLength;
+    }
+    fillBytes(0, reinterpret_cast<u8*>(pState), (int)regexpStateSize(length));
+
+    RegExpCompiler c;
+    c.pattern = pattern;
+    c.patternLength = (int32_t)length;
+    c.pos = pattern;
+    c.nodes = regexpNodes(pState);
+    c.nodeCount = 0;
+    c.nodeLimit = (int32_t)length + 1;
+    c.pending = 0;
+    c.depth = 0;
+    c.serial = 1;
+    c.captureNumber = 1;
+    c.captureCount = 1;
+    c.candidate = -1;
+    c.splitChar = -1;
+    c.lastCloseIndex = c.lastCloseOpen = -1;
+    c.classHeader = c.classEnd = -1;
+    c.absorbedQuantifierEnd = nullptr;
+    c.errorOffset = 0;
+    c.overflow = false;
+
+    if (regexpHasLeadingAnything(pattern, c.patternLength))
+        regexpAppend(&c, RE_ASSERT, RE_ASSERT_LINE_START, 0, 0);
+
+    u32 flags;
+    if (regexpReadOptions(pOptions, &flags) != zunStsOk) {
+        *pErrOffset = 0;
+        return zunStsRegExpOptionsErr;
+    }
+    c.flags = flags;
+
+    ZunStatus s = regexpPrescan(&c);
+    if (s == zunStsOk) {
+        pState->magic = RE_STATE_MAGIC;
+        pState->flags = flags;
+        pState->captureCount = c.captureCount;
+        pState->subjectFormat = 1;
+        s = regexpCompileBody(&c);
+    }
+    if (s == zunStsOk) s = regexpFinish(&c, pState);
+    if (s != zunStsOk) *pErrOffset = c.errorOffset;
+    return s;
 }
