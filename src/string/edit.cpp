@@ -10,14 +10,14 @@
 
 namespace zun {
 
-// Replaces every lane equal to oldVal by newVal; doing it twice changes
-// nothing more, as the lane map requires.
+// Replaces every lane equal to oldVal by newVal: such a lane XOR
+// (oldVal XOR newVal) is newVal. Doing it twice changes nothing more, as the
+// lane map requires.
 struct ReplaceByte {
-    __m128i oldVal, newVal;
-    ReplaceByte(u8 o, u8 n) : oldVal(_mm_set1_epi8(char(o))), newVal(_mm_set1_epi8(char(n))) {}
+    __m128i oldVal, flip;
+    ReplaceByte(u8 o, u8 n) : oldVal(_mm_set1_epi8(char(o))), flip(_mm_set1_epi8(char(o ^ n))) {}
     __m128i operator()(__m128i v) const {
-        __m128i hit = _mm_cmpeq_epi8(v, oldVal);
-        return _mm_or_si128(_mm_and_si128(hit, newVal), _mm_andnot_si128(hit, v));
+        return _mm_xor_si128(v, _mm_and_si128(_mm_cmpeq_epi8(v, oldVal), flip));
     }
 };
 

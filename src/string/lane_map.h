@@ -26,18 +26,13 @@ void mapLanes(const Map& map, const u8* src, u8* dst, int len) {
             dst += skip;
             len -= skip;
         }
-        while (len >= 64) {
-            V v0 = map(_mm_loadu_si128(reinterpret_cast<const V*>(src)));
-            V v1 = map(_mm_loadu_si128(reinterpret_cast<const V*>(src + 16)));
-            V v2 = map(_mm_loadu_si128(reinterpret_cast<const V*>(src + 32)));
-            V v3 = map(_mm_loadu_si128(reinterpret_cast<const V*>(src + 48)));
-            _mm_store_si128(reinterpret_cast<V*>(dst), v0);
-            _mm_store_si128(reinterpret_cast<V*>(dst + 16), v1);
-            _mm_store_si128(reinterpret_cast<V*>(dst + 32), v2);
-            _mm_store_si128(reinterpret_cast<V*>(dst + 48), v3);
-            src += 64;
-            dst += 64;
-            len -= 64;
+        while (len >= 128) {
+            V v[8];
+            for (int k = 0; k < 8; ++k) v[k] = map(_mm_loadu_si128(reinterpret_cast<const V*>(src + 16 * k)));
+            for (int k = 0; k < 8; ++k) _mm_store_si128(reinterpret_cast<V*>(dst + 16 * k), v[k]);
+            src += 128;
+            dst += 128;
+            len -= 128;
         }
         while (len >= 16) {
             _mm_store_si128(reinterpret_cast<V*>(dst), map(_mm_loadu_si128(reinterpret_cast<const V*>(src))));

@@ -8,17 +8,19 @@
 
 namespace zun {
 
+// hi - lo must be below 255 (a range of every byte needs no test).
 struct RangeFold {
-    __m128i lo, span, delta;
+    __m128i bias, outside, delta;
     RangeFold(u8 loByte, u8 hiByte, u8 deltaByte)
-        : lo(_mm_set1_epi8(char(loByte))),
-          span(_mm_set1_epi8(char(u8(hiByte - loByte)))),
+        : bias(_mm_set1_epi8(char(u8(128 - loByte)))),
+          outside(_mm_set1_epi8(char(int(u8(hiByte - loByte)) - 128))),
           delta(_mm_set1_epi8(char(deltaByte))) {}
-    // A lane is in range when (c - lo) mod 256 <= hi - lo, true for any lo <= hi.
+    // c + 128 - lo, read as a signed byte, runs from -128 to -128 + (hi - lo)
+    // exactly for c in lo..hi, so one add and one signed compare find the
+    // lanes outside the range; the others get delta.
     __m128i operator()(__m128i v) const {
-        __m128i t = _mm_sub_epi8(v, lo);
-        __m128i in = _mm_cmpeq_epi8(_mm_min_epu8(t, span), t);
-        return _mm_add_epi8(v, _mm_and_si128(in, delta));
+        __m128i out = _mm_cmpgt_epi8(_mm_add_epi8(v, bias), outside);
+        return _mm_add_epi8(v, _mm_andnot_si128(out, delta));
     }
 };
 
