@@ -37,11 +37,12 @@ bool rangeSetTest(const int32_t (*pairs)[2], int32_t count, int32_t cp) {
     return lo > 0 && cp <= pairs[lo - 1][1];
 }
 
-// A class range. Single bytes against a byte range compare as bytes (an ASCII
-// letter also with its case toggled); everything else compares code points,
-// folded when caseless. A character inside the unfolded range always belongs
-// to it: folding the bounds alone would drop members such as U+0178 from
-// [\x{100}-\x{17F}], whose fold U+00FF lies below the folded low end.
+// A class range. A single byte against a byte range compares as a byte (an
+// ASCII letter also with its case toggled); everything else compares code
+// points, value and bounds folded when caseless. Folding the bounds is what
+// keeps the complementary ranges of a negated POSIX name the exact
+// complement of the name: "[[:^alpha:]]" caselessly refuses U+212A, which
+// "[[:alpha:]]" caselessly accepts.
 bool rangeTest(const RegExpNode* item, u8 first, int32_t v, int length, u32 flags) {
     u32 lo = (u32)item->arg1, hi = (u32)item->arg2;
     bool caseless = (flags & RE_FLAG_CASELESS) != 0;
@@ -50,11 +51,12 @@ bool rangeTest(const RegExpNode* item, u8 first, int32_t v, int length, u32 flag
         u8 other = first ^ 0x20;
         return caseless && isAsciiLetter(first) && lo <= other && other <= hi;
     }
-    u32 c = (u32)v;
-    if (lo <= c && c <= hi) return true;
-    if (!caseless) return false;
-    u32 fc = (u32)regexpFoldCase(v), flo = (u32)regexpFoldCase(item->arg1), fhi = (u32)regexpFoldCase(item->arg2);
-    return flo <= fc && fc <= fhi;
+    if (caseless) {
+        v = regexpFoldCase(v);
+        lo = (u32)regexpFoldCase(item->arg1);
+        hi = (u32)regexpFoldCase(item->arg2);
+    }
+    return lo <= (u32)v && (u32)v <= hi;
 }
 
 }  // namespace

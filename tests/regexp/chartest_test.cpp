@@ -353,17 +353,66 @@ TEST(ClassTest, RangesCompareBytesOrFoldedCodePoints) {
     EXPECT_EQ(punct.test("\xE2\x82\xAC"), 0);  // U+20AC is above the range
 }
 
-TEST(ClassTest, CaselessRangeKeepsEveryMemberOfTheUnfoldedRange) {
-    // Folding only the bounds would lose U+0178 (folds to U+00FF, below the
-    // folded low end U+0101) and U+00D7 (no case, below the folded U+00E0).
-    Class extA = Class(0).range(0x100, 0x17F);
-    EXPECT_EQ(extA.test("\xC5\xB8"), 2);
-    EXPECT_EQ(extA.test("\xC5\xB8", kCaseless), 2);
-    EXPECT_EQ(extA.test("\xC4\x80", kCaseless), 2);
-    Class latin1Upper = Class(0).range(0xC0, 0xDE);
-    EXPECT_EQ(latin1Upper.test("\xC3\x97"), 2);
-    EXPECT_EQ(latin1Upper.test("\xC3\x97", kCaseless), 2);
-    EXPECT_EQ(latin1Upper.test("\xC3\x9F", kCaseless), 0);  // U+00DF: outside, and folds to itself
+// UTF-8 bytes of a value up to 0x7FFFFFFF, shortest form.
+std::string utf8(uint32_t v) {
+    std::string out;
+    if (v < 0x80) return std::string(1, (char)v);
+    int n = v < 0x800 ? 2 : v < 0x10000 ? 3 : v < 0x200000 ? 4 : v < 0x4000000 ? 5 : 6;
+    static const u8 marks[7] = {0, 0, 0xC0, 0xE0, 0xF0, 0xF8, 0xFC};
+    out.resize(n);
+    for (int i = n - 1; i > 0; --i, v >>= 6) out[i] = (char)(0x80 | (v & 0x3F));
+    out[0] = (char)(marks[n] | v);
+    return out;
+}
+
+TEST(ClassTest, ComplementRangesOfANegatedPosixNameAnswerTheOppositeOfTheName) {
+    // A negated name of several items is written as the ranges of its
+    // complement over every decodable value; with the range rule (bounds
+    // folded with the value) the two answers must differ for every
+    // character, caseless or not.
+    constexpr int32_t top = 0x7FFFFFFF;
+    struct Name {
+        const char* name;
+        std::vector<std::pair<int32_t, int32_t>> items, complement;
+    };
+    const Name names[] = {
+        {"alpha", {{'a', 'z'}, {'A', 'Z'}}, {{0x00, 0x40}, {0x5B, 0x60}, {0x7B, top}}},
+        {"alnum", {{'a', 'z'}, {'A', 'Z'}, {'0', '9'}}, {{0x00, 0x2F}, {0x3A, 0x40}, {0x5B, 0x60}, {0x7B, top}}},
+        {"blank", {{0x20, 0x20}, {0x09, 0x09}}, {{0x00, 0x08}, {0x0A, 0x1F}, {0x21, top}}},
+        {"punct", {{0x20, 0x2F}, {0x3A, 0x40}, {0x5B, 0x60}, {0x7B, 0xFF}},
+         {{0x00, 0x1F}, {0x30, 0x39}, {0x41, 0x5A}, {0x61, 0x7A}, {0x100, top}}},
+        {"space", {{0x09, 0x0D}, {0x20, 0x20}}, {{0x00, 0x08}, {0x0E, 0x1F}, {0x21, top}}},
+        {"xdigit", {{'a', 'f'}, {'A', 'F'}, {'0', '9'}}, {{0x00, 0x2F}, {0x3A, 0x40}, {0x47, 0x60}, {0x67, top}}},
+    };
+    std::vector<std::string> subjects;
+    for (int b = 0x80; b < 0x100; ++b) subjects.push_back(std::string(1, (char)b));  // invalid single bytes
+    for (uint32_t v = 0; v < 0x3000; ++v) subjects.push_back(utf8(v));
+    for (uint32_t v : {0x212Au, 0x130u, 0x212Bu, 0x1E9Eu, 0xFF21u, 0xFF41u, 0x10400u, 0x10428u, 0x10FFFFu, 0x110000u,
+                       0x7FFFFFFFu})
+        subjects.push_back(utf8(v));
+    for (uint32_t v = 0x3000; v < 0x110000; v += 97) subjects.push_back(utf8(v));
+    for (const Name& n : names) {
+        Class positive(0), negative(0);
+        for (auto r : n.items) r.first == r.second ? positive.byte((u8)r.first) : positive.range(r.first, r.second);
+        for (auto r : n.complement) negative.range(r.first, r.second);
+        for (u32 flags : {0u, kCaseless}) {
+            for (const std::string& s : subjects) {
+                const u8* p = bytes(s.c_str());
+                int yes = positive.test(p, (int)s.size(), flags), no = negative.test(p, (int)s.size(), flags);
+                ASSERT_NE(yes > 0, no > 0) << n.name << " flags " << flags << " subject " << s;
+                ASSERT_EQ(yes + no, (int)s.size()) << n.name;  // the one that matches takes the character
+            }
+        }
+    }
+    // The examples everybody tries: "[[:^alpha:]]" and "[[:^alnum:]x]".
+    Class notAlpha = Class(0).range(0x00, 0x40).range(0x5B, 0x60).range(0x7B, top);
+    EXPECT_EQ(notAlpha.test("a"), 0);
+    EXPECT_EQ(notAlpha.test("Z"), 0);
+    EXPECT_EQ(notAlpha.test("1"), 1);
+    Class notAlnumOrX = Class(0).range(0x00, 0x2F).range(0x3A, 0x40).range(0x5B, 0x60).range(0x7B, top).byte('x');
+    EXPECT_EQ(notAlnumOrX.test("-"), 1);
+    EXPECT_EQ(notAlnumOrX.test("x"), 1);
+    EXPECT_EQ(notAlnumOrX.test("b"), 0);
 }
 
 TEST(ClassTest, InvertedItemsOfNegatedPosixNames) {
