@@ -17,32 +17,11 @@
 #include "regexp/compile.h"
 
 #include "regexp/property.h"
+#include "unicode/utf8.h"
 
 namespace zun {
 
-int regexpDecodeChar(const u8* p, int remaining, int32_t* value) {
-    const u8 lead = p[0];
-    *value = lead;
-    if (lead < 0x80) return 1;
-    int n;
-    u32 v;
-    if (lead < 0xC0) return 1;
-    else if (lead < 0xE0) { n = 2; v = lead & 0x1F; }
-    else if (lead < 0xF0) { n = 3; v = lead & 0x0F; }
-    else if (lead < 0xF8) { n = 4; v = lead & 0x07; }
-    else if (lead < 0xFC) { n = 5; v = lead & 0x03; }
-    else if (lead < 0xFE) { n = 6; v = lead & 0x01; }
-    else return 1;
-    if (remaining < n) return 1;
-    for (int i = 1; i < n; ++i) {
-        if ((p[i] & 0xC0) != 0x80) return 1;
-        v = (v << 6) | (p[i] & 0x3F);
-    }
-    static const u32 smallest[7] = {0, 0, 0x80, 0x800, 0x10000, 0x200000, 0x4000000};
-    if (v < smallest[n]) return 1;
-    *value = (int32_t)v;
-    return n;
-}
+int regexpDecodeChar(const u8* p, int remaining, int32_t* value) { return decodeUtf8(p, remaining, value); }
 
 int regexpDecodePatternChar(const u8* p, int32_t* value) {
     int remaining = 0;
