@@ -211,46 +211,44 @@ int compareFolded(const u8* a, const u8* b, int len, u8 lo, u8 hi, int delta) {
         if (u32 m = foldedDiff(gather(a, len), gather(b, len))) return finish(a, b, m);
         return 0;
     }
-    const u8* const lastA = a + len - 16;
-    const u8* const lastB = b + len - 16;
-    if (reinterpret_cast<uintptr_t>(b) & 15) {
+    // 64 bytes folded at once; true with *result set when they differ.
+    auto folded64 = [&](const u8* pa, const u8* pb, int* result) {
+        __m128i f0 = _mm_cmpeq_epi8(fold(loadu(pa)), fold(loadu(pb)));
+        __m128i f1 = _mm_cmpeq_epi8(fold(loadu(pa + 16)), fold(loadu(pb + 16)));
+        __m128i f2 = _mm_cmpeq_epi8(fold(loadu(pa + 32)), fold(loadu(pb + 32)));
+        __m128i f3 = _mm_cmpeq_epi8(fold(loadu(pa + 48)), fold(loadu(pb + 48)));
+        __m128i all = _mm_and_si128(_mm_and_si128(f0, f1), _mm_and_si128(f2, f3));
+        if (_mm_movemask_epi8(all) == 0xFFFF) return false;
+        u64 eq = u64(u32(_mm_movemask_epi8(f0))) | u64(u32(_mm_movemask_epi8(f1))) << 16 |
+                 u64(u32(_mm_movemask_epi8(f2))) << 32 | u64(u32(_mm_movemask_epi8(f3))) << 48;
+        int k = lowestBit64(~eq);
+        *result = finish(pa + (k & ~15), pb + (k & ~15), 1u << (k & 15));
+        return true;
+    };
+    int i = 0;
+    if (uintptr_t mis = reinterpret_cast<uintptr_t>(b) & 15) {
         if (u32 m = foldedDiff(loadu(a), loadu(b))) return finish(a, b, m);
-        int skip = 16 - int(reinterpret_cast<uintptr_t>(b) & 15);
-        a += skip;
-        b += skip;
-        len -= skip;
+        i = 16 - int(mis);
     }
-    // Blocks are compared raw first; only a block with a raw difference is folded.
-    while (len >= 64) {
-        __m128i a0 = loadu(a), a1 = loadu(a + 16), a2 = loadu(a + 32), a3 = loadu(a + 48);
-        __m128i b0 = loada(b), b1 = loada(b + 16), b2 = loada(b + 32), b3 = loada(b + 48);
-        __m128i all = _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(a0, b0), _mm_cmpeq_epi8(a1, b1)),
-                                    _mm_and_si128(_mm_cmpeq_epi8(a2, b2), _mm_cmpeq_epi8(a3, b3)));
-        if (_mm_movemask_epi8(all) != 0xFFFF) {
-            __m128i f0 = _mm_cmpeq_epi8(fold(a0), fold(b0)), f1 = _mm_cmpeq_epi8(fold(a1), fold(b1));
-            __m128i f2 = _mm_cmpeq_epi8(fold(a2), fold(b2)), f3 = _mm_cmpeq_epi8(fold(a3), fold(b3));
-            __m128i folded = _mm_and_si128(_mm_and_si128(f0, f1), _mm_and_si128(f2, f3));
-            if (_mm_movemask_epi8(folded) != 0xFFFF) {
-                u64 eq = u64(u32(_mm_movemask_epi8(f0))) | u64(u32(_mm_movemask_epi8(f1))) << 16 |
-                         u64(u32(_mm_movemask_epi8(f2))) << 32 | u64(u32(_mm_movemask_epi8(f3))) << 48;
-                int k = lowestBit64(~eq);
-                return finish(a + (k & ~15), b + (k & ~15), 1u << (k & 15));
-            }
-        }
-        a += 64;
-        b += 64;
-        len -= 64;
+    // Steps are compared raw first, as fast as the plain compare; only a step
+    // with a raw difference is read again and folded.
+    for (; i + 64 <= len; i += 64) {
+        __m128i e0 = _mm_cmpeq_epi8(loadu(a + i), loada(b + i));
+        __m128i e1 = _mm_cmpeq_epi8(loadu(a + i + 16), loada(b + i + 16));
+        __m128i e2 = _mm_cmpeq_epi8(loadu(a + i + 32), loada(b + i + 32));
+        __m128i e3 = _mm_cmpeq_epi8(loadu(a + i + 48), loada(b + i + 48));
+        __m128i all = _mm_and_si128(_mm_and_si128(e0, e1), _mm_and_si128(e2, e3));
+        int result;
+        if (_mm_movemask_epi8(all) != 0xFFFF && folded64(a + i, b + i, &result)) return result;
     }
-    while (len >= 16) {
-        __m128i x = loadu(a), y = loada(b);
+    for (; i + 16 <= len; i += 16) {
+        __m128i x = loadu(a + i), y = loada(b + i);
         if (diffMask(x, y))
-            if (u32 m = foldedDiff(x, y)) return finish(a, b, m);
-        a += 16;
-        b += 16;
-        len -= 16;
+            if (u32 m = foldedDiff(x, y)) return finish(a + i, b + i, m);
     }
-    if (len == 0) return 0;
-    if (u32 m = foldedDiff(loadu(lastA), loadu(lastB))) return finish(lastA, lastB, m);
+    if (i == len) return 0;
+    const int last = len - 16;
+    if (u32 m = foldedDiff(loadu(a + last), loadu(b + last))) return finish(a + last, b + last, m);
     return 0;
 }
 
