@@ -1,43 +1,278 @@
-// Substring and byte search.
+// Substring and byte search. Byte searches compare 16-byte blocks and extract
+// one mask per 64 bytes once the scan is aligned; substring searches filter
+// candidates by the needle's first four bytes and check its last four before
+// the middle. No load leaves the source or the needle: vector loads cover
+// whole 16-byte blocks inside the data, word loads stop at the last candidate.
 #include "string/find.h"
+
+#include "core/bits.h"
+#include "core/sse.h"
 
 namespace zun {
 
-int findByte(const u8* pSrc, int srcLen, u8 value) {
-    for (int i = 0; i < srcLen; ++i)
-        if (pSrc[i] == value) return i;
+namespace {
+
+inline int distance(const u8* p, const u8* base) { return int(p - base); }
+
+// Scalar scans for the ends, four bytes per step.
+int scanForward(const u8* s, int from, int to, u8 v) {
+    int i = from;
+    for (; i + 4 <= to; i += 4) {
+        if (s[i] == v) return i;
+        if (s[i + 1] == v) return i + 1;
+        if (s[i + 2] == v) return i + 2;
+        if (s[i + 3] == v) return i + 3;
+    }
+    for (; i < to; ++i)
+        if (s[i] == v) return i;
     return -1;
 }
 
-int findByteRev(const u8* pSrc, int srcLen, u8 value) {
-    for (int i = srcLen; i-- > 0;)
-        if (pSrc[i] == value) return i;
+int scanBackward(const u8* s, int to, u8 v) {  // s[0 .. to-1], last first
+    int i = to;
+    for (; i >= 4; i -= 4) {
+        if (s[i - 1] == v) return i - 1;
+        if (s[i - 2] == v) return i - 2;
+        if (s[i - 3] == v) return i - 3;
+        if (s[i - 4] == v) return i - 4;
+    }
+    for (; i > 0; --i)
+        if (s[i - 1] == v) return i - 1;
     return -1;
 }
 
-static bool sameBytes(const u8* a, const u8* b, int n) {
-    for (int i = 0; i < n; ++i)
-        if (a[i] != b[i]) return false;
+// Masks of four consecutive blocks as one 64-bit word, block 0 lowest.
+inline u64 joinMasks(Vec a, Vec b, Vec c, Vec d) {
+    return u64(laneMask(a)) | u64(laneMask(b)) << 16 | u64(laneMask(c)) << 32 | u64(laneMask(d)) << 48;
+}
+
+// ---- substring pieces ----
+
+// Bytes [from, to) of a candidate against the needle, eight at a time.
+inline bool sameRange(const u8* c, const u8* f, int from, int to) {
+    int i = from;
+    for (; i + 8 <= to; i += 8)
+        if (load64(c + i) != load64(f + i)) return false;
+    for (; i < to; ++i)
+        if (c[i] != f[i]) return false;
     return true;
 }
 
-int findBytes(const u8* pSrc, int srcLen, const u8* pFind, int findLen) {
-    if (findLen == 0) return 0;
-    for (int i = 0; i + findLen <= srcLen; ++i)
-        if (sameBytes(pSrc + i, pFind, findLen)) return i;
+// Verification after a prefix hit in the long kernels: last four bytes first,
+// then the middle; long middles align the source side for the word steps.
+inline bool restMatches(const u8* c, const u8* f, int m) {
+    if (m == 4) return true;
+    if (load32(c + m - 4) != load32(f + m - 4)) return false;
+    if (m <= 8) return true;
+    int i = 4;
+    const int end = m - 4;
+    if (end - i >= 48) {
+        for (; (reinterpret_cast<uintptr_t>(c + i) & 7) != 0; ++i)
+            if (c[i] != f[i]) return false;
+        for (; i + 8 <= end; i += 8)
+            if (load64(c + i) != load64(f + i)) return false;
+    }
+    for (; i + 4 <= end; i += 4)
+        if (load32(c + i) != load32(f + i)) return false;
+    for (; i < end; ++i)
+        if (c[i] != f[i]) return false;
+    return true;
+}
+
+int findPair(const u8* s, int n, const u8* f) {
+    const u16 needle = load16(f);
+    const int cands = n - 1;
+    for (int c = 0; c < cands; ++c)
+        if (load16(s + c) == needle) return c;
     return -1;
 }
 
-int findBytesRev(const u8* pSrc, int srcLen, const u8* pFind, int findLen) {
-    if (findLen == 0) return srcLen;
-    for (int i = srcLen - findLen; i >= 0; --i)
-        if (sameBytes(pSrc + i, pFind, findLen)) return i;
+int findTriple(const u8* s, int n, const u8* f) {
+    const u32 needle = u32(f[0]) | u32(f[1]) << 8 | u32(f[2]) << 16;
+    const int last = n - 3;
+    for (int c = 0; c < last; ++c)  // a 32-bit load here ends at most at the last byte
+        if ((load32(s + c) & 0xFFFFFF) == needle) return c;
+    if (s[last] == f[0] && s[last + 1] == f[1] && s[last + 2] == f[2]) return last;
     return -1;
+}
+
+int findPairRev(const u8* s, int n, const u8* f) {
+    const u16 needle = load16(f);
+    for (int c = n - 2; c >= 0; --c)
+        if (load16(s + c) == needle) return c;
+    return -1;
+}
+
+int findTripleRev(const u8* s, int n, const u8* f) {
+    const u32 needle = u32(f[0]) | u32(f[1]) << 8 | u32(f[2]) << 16;
+    const int last = n - 3;
+    if (s[last] == f[0] && s[last + 1] == f[1] && s[last + 2] == f[2]) return last;
+    for (int c = last - 1; c >= 0; --c)
+        if ((load32(s + c) & 0xFFFFFF) == needle) return c;
+    return -1;
+}
+
+// The 32-bit value at offset j (0..8) of a 12-byte window held as lo (bytes
+// 0..7) and hi (bytes 8..11).
+inline u32 windowWord(u64 lo, u32 hi, int j) {
+    if (j == 0) return u32(lo);
+    if (j == 8) return hi;
+    return u32((lo >> (8 * j)) | (u64(hi) << (64 - 8 * j)));
+}
+
+int findQuadRev(const u8* s, int n, const u8* f, int m) {
+    const u32 prefix = load32(f);
+    int c = n - m;
+    for (; c >= 0 && (reinterpret_cast<uintptr_t>(s + c) & 3) != 0; --c)
+        if (load32(s + c) == prefix && restMatches(s + c, f, m)) return c;
+    // Candidates c down to c-7 from the window s[c-8 .. c+3].
+    for (; c >= 8; c -= 8) {
+        const u64 lo = load64(s + c - 8);
+        const u32 hi = load32(s + c);
+#pragma GCC unroll 8
+        for (int k = 0; k < 8; ++k)
+            if (windowWord(lo, hi, 8 - k) == prefix && restMatches(s + c - k, f, m)) return c - k;
+    }
+    for (; c >= 0; --c)
+        if (load32(s + c) == prefix && restMatches(s + c, f, m)) return c;
+    return -1;
+}
+
+}  // namespace
+
+int findByte(const u8* s, int srcLen, u8 value) {
+    if (srcLen < 16) return scanForward(s, 0, srcLen, value);
+    const Vec needle = broadcastByte(value);
+    u32 m = equalMask(loadUnaligned(s), needle);
+    if (m) return lowestBit(m);
+
+    // Aligned blocks from the first boundary above s; the up to 15 bytes this
+    // re-tests are known to hold no match.
+    const u8* end = s + srcLen;
+    const u8* p = s + 16 - misalignDown(s);
+    for (; end - p >= 64; p += 64) {
+        const Vec a = _mm_cmpeq_epi8(loadAligned(p), needle);
+        const Vec b = _mm_cmpeq_epi8(loadAligned(p + 16), needle);
+        const Vec c = _mm_cmpeq_epi8(loadAligned(p + 32), needle);
+        const Vec d = _mm_cmpeq_epi8(loadAligned(p + 48), needle);
+        if (laneMask(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d))))
+            return distance(p, s) + lowestBit64(joinMasks(a, b, c, d));
+    }
+    for (; end - p >= 16; p += 16) {
+        m = equalMask(loadAligned(p), needle);
+        if (m) return distance(p, s) + lowestBit(m);
+    }
+    // The last 0 to 15 bytes: the final 16 bytes of the data, whose bytes
+    // before p are already known to hold no match.
+    if (p < end) {
+        m = equalMask(loadUnaligned(end - 16), needle);
+        if (m) return distance(end - 16, s) + lowestBit(m);
+    }
+    return -1;
+}
+
+int findByteRev(const u8* s, int srcLen, u8 value) {
+    if (srcLen < 16) return scanBackward(s, srcLen, value);
+    const Vec needle = broadcastByte(value);
+    const u8* end = s + srcLen;
+    const u8* p = end - misalignDown(end);
+    u32 m;
+    if (p != end) {
+        m = equalMask(loadUnaligned(end - 16), needle);
+        if (m) return distance(end - 16, s) + highestBit(m);
+    }
+    for (; p - s >= 64;) {
+        p -= 64;
+        const Vec a = _mm_cmpeq_epi8(loadAligned(p), needle);
+        const Vec b = _mm_cmpeq_epi8(loadAligned(p + 16), needle);
+        const Vec c = _mm_cmpeq_epi8(loadAligned(p + 32), needle);
+        const Vec d = _mm_cmpeq_epi8(loadAligned(p + 48), needle);
+        if (laneMask(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d))))
+            return distance(p, s) + highestBit64(joinMasks(a, b, c, d));
+    }
+    for (; p - s >= 16;) {
+        p -= 16;
+        m = equalMask(loadAligned(p), needle);
+        if (m) return distance(p, s) + highestBit(m);
+    }
+    // The first 0 to 15 bytes: the first 16 bytes of the data, whose bytes
+    // from p on are already known to hold no match.
+    if (p > s) {
+        m = equalMask(loadUnaligned(s), needle);
+        if (m) return highestBit(m);
+    }
+    return -1;
+}
+
+int findBytesShort(const u8* s, int n, const u8* f, int m) {
+    if (m == 0 || m > n) return -1;
+    if (m == 1) return findByte(s, n, f[0]);
+    if (m == 2) return findPair(s, n, f);
+    if (m == 3) return findTriple(s, n, f);
+    const u32 prefix = load32(f);
+    const int cands = n - m + 1;
+    int c = 0;
+    for (; c + 8 <= cands; c += 8) {
+#pragma GCC unroll 8
+        for (int k = 0; k < 8; ++k)
+            if (load32(s + c + k) == prefix && sameRange(s + c + k, f, 4, m)) return c + k;
+    }
+    for (; c < cands; ++c)
+        if (load32(s + c) == prefix && sameRange(s + c, f, 4, m)) return c;
+    return -1;
+}
+
+int findBytesLong(const u8* s, int n, const u8* f, int m) {
+    if (m == 0 || m > n) return -1;
+    if (m == 1) return findByte(s, n, f[0]);
+    if (m == 2) return findPair(s, n, f);
+    if (m == 3) return findTriple(s, n, f);
+    const u32 prefix = load32(f);
+    const int cands = n - m + 1;
+    int c = 0;
+    for (; c < cands && (reinterpret_cast<uintptr_t>(s + c) & 7) != 0; ++c)
+        if (load32(s + c) == prefix && restMatches(s + c, f, m)) return c;
+    // Candidates c to c+7 from the window s[c .. c+11], which the ninth
+    // candidate guarantees is inside the source.
+    for (; cands - c >= 9; c += 8) {
+        const u64 lo = load64(s + c);
+        const u32 hi = load32(s + c + 8);
+#pragma GCC unroll 8
+        for (int k = 0; k < 8; ++k)
+            if (windowWord(lo, hi, k) == prefix && restMatches(s + c + k, f, m)) return c + k;
+    }
+    for (; c < cands; ++c)
+        if (load32(s + c) == prefix && restMatches(s + c, f, m)) return c;
+    return -1;
+}
+
+int findBytes(const u8* s, int n, const u8* f, int m) {
+    return n < findLongKernelFrom ? findBytesShort(s, n, f, m) : findBytesLong(s, n, f, m);
+}
+
+int findBytesRev(const u8* s, int n, const u8* f, int m) {
+    if (m == 0 || m > n) return -1;
+    if (m == 1) return findByteRev(s, n, f[0]);
+    if (m == 2) return findPairRev(s, n, f);
+    if (m == 3) return findTripleRev(s, n, f);
+    return findQuadRev(s, n, f, m);
 }
 
 }  // namespace zun
 
 using namespace zun;
+
+namespace {
+
+// Length of a zero-terminated string, counted no further than the int range
+// that indices can express.
+int measured(const u8* s) {
+    int n = 0;
+    while (n < 0x7FFFFFFF && s[n] != 0) ++n;
+    return n;
+}
+
+}  // namespace
 
 ZunStatus zunsFind_8u(const u8* pSrc, int srcLen, const u8* pFind, int findLen, int* pIndex) {
     if (!pSrc || !pFind || !pIndex) return zunStsNullPtr;
@@ -67,13 +302,19 @@ ZunStatus zunsFindRevC_8u(const u8* pSrc, int srcLen, u8 value, int* pIndex) {
     return zunStsOk;
 }
 
+// The zero-terminated forms read byte by byte up to the terminator and never
+// past it: a block read beyond it could not fault, but it would touch bytes
+// that are not the caller's.
 ZunStatus zunsFind_Z_8u(const u8* pSrc, const u8* pFind, int* pIndex) {
     if (!pSrc || !pFind || !pIndex) return zunStsNullPtr;
-    return zunStsNotImplemented;
+    const int findLen = measured(pFind);
+    *pIndex = findLen == 0 ? -1 : findBytes(pSrc, measured(pSrc), pFind, findLen);
+    return zunStsOk;
 }
 
 ZunStatus zunsFindC_Z_8u(const u8* pSrc, u8 value, int* pIndex) {
     if (!pSrc || !pIndex) return zunStsNullPtr;
-    (void)value;
-    return zunStsNotImplemented;
+    const int len = measured(pSrc);
+    *pIndex = value == 0 ? len : findByte(pSrc, len, value);
+    return zunStsOk;
 }

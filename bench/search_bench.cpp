@@ -1,0 +1,252 @@
+// Byte and substring search beside the C library and the C++ standard
+// library. Byte searches run on random bytes with the value absent or only at
+// the far end (the last byte forwards, the first byte backwards); substring
+// searches run on an English novel with needles of 1 to 16 bytes that are
+// absent or occur once near the end. Every benchmark checks its answer once.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "zunch.h"
+
+namespace {
+
+constexpr uint8_t kValue = 0xA9;
+
+// Random bytes other than kValue, 64-byte aligned, with room for every size.
+struct ByteData {
+    std::vector<uint8_t> storage;
+    uint8_t* base;
+    ByteData() : storage((4 << 20) + 64) {
+        base = storage.data() + (64 - reinterpret_cast<uintptr_t>(storage.data()) % 64) % 64;
+        std::mt19937 rng(1);
+        for (size_t i = 0; i < (4u << 20); ++i) {
+            uint8_t b = uint8_t(rng());
+            base[i] = b == kValue ? b + 1 : b;
+        }
+    }
+};
+ByteData& byteData() {
+    static ByteData d;
+    return d;
+}
+
+enum Where { Absent = 0, AtEnd = 1 };
+
+// Sets up a buffer of `size` bytes and returns it with the expected index.
+const uint8_t* prepareBytes(int size, int where, bool reverse, int* want) {
+    uint8_t* p = byteData().base;
+    std::mt19937 rng(2);
+    for (int i : {0, size - 1})
+        if (p[i] == kValue) p[i] = 0;
+    *want = -1;
+    if (where == AtEnd) {
+        const int at = reverse ? 0 : size - 1;
+        p[at] = kValue;
+        *want = at;
+    }
+    return p;
+}
+void restoreBytes(int size) {
+    uint8_t* p = byteData().base;
+    p[0] = 1;
+    p[size - 1] = 1;
+}
+
+template <class Search>
+void runByte(benchmark::State& state, bool reverse, Search search) {
+    const int size = int(state.range(0));
+    int want;
+    const uint8_t* p = prepareBytes(size, int(state.range(1)), reverse, &want);
+    if (search(p, size) != want) state.SkipWithError("wrong answer");
+    for (auto _ : state) benchmark::DoNotOptimize(search(p, size));
+    state.SetBytesProcessed(int64_t(state.iterations()) * size);
+    restoreBytes(size);
+}
+
+void BM_zunsFindC_8u(benchmark::State& s) {
+    runByte(s, false, [](const uint8_t* p, int n) {
+        int i;
+        zunsFindC_8u(p, n, kValue, &i);
+        return i;
+    });
+}
+void BM_memchr(benchmark::State& s) {
+    runByte(s, false, [](const uint8_t* p, int n) {
+        const void* r = std::memchr(p, kValue, size_t(n));
+        return r ? int(static_cast<const uint8_t*>(r) - p) : -1;
+    });
+}
+void BM_string_view_find_char(benchmark::State& s) {
+    runByte(s, false, [](const uint8_t* p, int n) {
+        const size_t r = std::string_view(reinterpret_cast<const char*>(p), size_t(n)).find(char(kValue));
+        return r == std::string_view::npos ? -1 : int(r);
+    });
+}
+void BM_zunsFindRevC_8u(benchmark::State& s) {
+    runByte(s, true, [](const uint8_t* p, int n) {
+        int i;
+        zunsFindRevC_8u(p, n, kValue, &i);
+        return i;
+    });
+}
+void BM_memrchr(benchmark::State& s) {
+    runByte(s, true, [](const uint8_t* p, int n) {
+        const void* r = memrchr(p, kValue, size_t(n));
+        return r ? int(static_cast<const uint8_t*>(r) - p) : -1;
+    });
+}
+void BM_string_view_rfind_char(benchmark::State& s) {
+    runByte(s, true, [](const uint8_t* p, int n) {
+        const size_t r = std::string_view(reinterpret_cast<const char*>(p), size_t(n)).rfind(char(kValue));
+        return r == std::string_view::npos ? -1 : int(r);
+    });
+}
+
+void byteArgs(benchmark::internal::Benchmark* b) {
+    for (int where : {Absent, AtEnd})
+        for (int size : {16, 256, 4096, 65536, 4 << 20}) b->Args({size, where});
+}
+BENCHMARK(BM_zunsFindC_8u)->Apply(byteArgs);
+BENCHMARK(BM_memchr)->Apply(byteArgs);
+BENCHMARK(BM_string_view_find_char)->Apply(byteArgs);
+BENCHMARK(BM_zunsFindRevC_8u)->Apply(byteArgs);
+BENCHMARK(BM_memrchr)->Apply(byteArgs);
+BENCHMARK(BM_string_view_rfind_char)->Apply(byteArgs);
+
+// ---- substring search on English text ----
+
+const std::string& novel() {
+    static const std::string t = [] {
+        std::ifstream in(std::string(ZUNCH_SHARED_DIR) + "/bench-data/sherlock.txt", std::ios::binary);
+        std::string s((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (s.empty()) {
+            std::fprintf(stderr, "sherlock.txt not found under %s\n", ZUNCH_SHARED_DIR);
+            std::exit(1);
+        }
+        return s;
+    }();
+    return t;
+}
+
+// A needle of m bytes that starts like English text (its first m-1 bytes are
+// taken from the novel, so the prefix filter is hit as often as in real use)
+// but ends in a byte the novel does not contain, so it is absent.
+std::string absentNeedle(int m) {
+    const std::string& t = novel();
+    bool used[256] = {};
+    for (unsigned char c : t) used[c] = true;
+    char end = 0;
+    for (int c = '~'; c > 0; --c)
+        if (!used[c]) { end = char(c); break; }
+    std::string n = t.substr(t.size() / 3, size_t(m - 1)) + end;
+    return n;
+}
+
+struct TextCase {
+    std::string text, needle;
+    int first, last;
+};
+
+// The novel with the needle absent, or planted once 1 KiB before the end
+// (forwards) or 1 KiB after the start (backwards).
+TextCase textCase(int m, int where, bool reverse) {
+    TextCase c{novel(), absentNeedle(m), -1, -1};
+    if (where == AtEnd) {
+        const size_t at = reverse ? 1024 : c.text.size() - 1024;
+        c.text.replace(at, size_t(m), c.needle);
+        c.first = c.last = int(at);
+    }
+    return c;
+}
+
+template <class Search>
+void runText(benchmark::State& state, bool reverse, Search search) {
+    const int m = int(state.range(0));
+    const TextCase c = textCase(m, int(state.range(1)), reverse);
+    const int want = reverse ? c.last : c.first;
+    if (search(c.text, c.needle) != want) state.SkipWithError("wrong answer");
+    for (auto _ : state) benchmark::DoNotOptimize(search(c.text, c.needle));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(c.text.size()));
+}
+
+const uint8_t* u8p(const std::string& s) { return reinterpret_cast<const uint8_t*>(s.data()); }
+int indexOf(size_t r) { return r == std::string::npos ? -1 : int(r); }
+
+void BM_zunsFind_8u(benchmark::State& s) {
+    runText(s, false, [](const std::string& t, const std::string& n) {
+        int i;
+        zunsFind_8u(u8p(t), int(t.size()), u8p(n), int(n.size()), &i);
+        return i;
+    });
+}
+void BM_memmem(benchmark::State& s) {
+    runText(s, false, [](const std::string& t, const std::string& n) {
+        const void* r = memmem(t.data(), t.size(), n.data(), n.size());
+        return r ? int(static_cast<const char*>(r) - t.data()) : -1;
+    });
+}
+void BM_string_view_find(benchmark::State& s) {
+    runText(s, false, [](const std::string& t, const std::string& n) {
+        return indexOf(std::string_view(t).find(std::string_view(n)));
+    });
+}
+void BM_boyer_moore_horspool(benchmark::State& s) {
+    runText(s, false, [](const std::string& t, const std::string& n) {
+        // The searcher's tables are built per call, as a one-off search would.
+        const auto it = std::search(t.begin(), t.end(), std::boyer_moore_horspool_searcher(n.begin(), n.end()));
+        return it == t.end() ? -1 : int(it - t.begin());
+    });
+}
+void BM_zunsFindRev_8u(benchmark::State& s) {
+    runText(s, true, [](const std::string& t, const std::string& n) {
+        int i;
+        zunsFindRev_8u(u8p(t), int(t.size()), u8p(n), int(n.size()), &i);
+        return i;
+    });
+}
+void BM_string_view_rfind(benchmark::State& s) {
+    runText(s, true, [](const std::string& t, const std::string& n) {
+        return indexOf(std::string_view(t).rfind(std::string_view(n)));
+    });
+}
+void BM_zunsFind_Z_8u(benchmark::State& s) {
+    runText(s, false, [](const std::string& t, const std::string& n) {
+        int i;
+        zunsFind_Z_8u(u8p(t), u8p(n), &i);
+        return i;
+    });
+}
+void BM_strstr(benchmark::State& s) {
+    runText(s, false, [](const std::string& t, const std::string& n) {
+        const char* r = std::strstr(t.c_str(), n.c_str());
+        return r ? int(r - t.c_str()) : -1;
+    });
+}
+
+void textArgs(benchmark::internal::Benchmark* b) {
+    for (int where : {Absent, AtEnd})
+        for (int m : {1, 2, 3, 4, 5, 6, 8, 12, 16}) b->Args({m, where});
+}
+BENCHMARK(BM_zunsFind_8u)->Apply(textArgs);
+BENCHMARK(BM_memmem)->Apply(textArgs);
+BENCHMARK(BM_string_view_find)->Apply(textArgs);
+BENCHMARK(BM_boyer_moore_horspool)->Apply(textArgs);
+BENCHMARK(BM_zunsFindRev_8u)->Apply(textArgs);
+BENCHMARK(BM_string_view_rfind)->Apply(textArgs);
+BENCHMARK(BM_zunsFind_Z_8u)->Apply(textArgs);
+BENCHMARK(BM_strstr)->Apply(textArgs);
+
+}  // namespace
+
+BENCHMARK_MAIN();
