@@ -103,6 +103,7 @@ struct Export {
     bool counts;    // has count checks
     Prepare prepare;
     Call call;
+    bool lengthsInElements = false;  // lengths inside an argument array: checked after the count
 };
 
 void none(Env&, const Args&) {}
@@ -118,10 +119,10 @@ const Export kExports[] = {
      [](Env& e, const Args& a) { return zunsEqual_8u(a.p(0, e.src), a.p(1, e.work), a.len(16), a.p(2, &e.result)); }},
     {"zunsConcatC_8u_D2L", 4, 3, true, zunStsBadLength, true,
      [](Env& e, const Args& a) { e.srcLenArr[0] = a.len(3); if (a.nullIndex == 3) e.srcArr[0] = nullptr; },
-     [](Env& e, const Args& a) { return zunsConcatC_8u_D2L(a.p(0, e.srcArr), a.p(1, e.srcLenArr), a.count(3), ',', a.p(2, e.dst)); }},
+     [](Env& e, const Args& a) { return zunsConcatC_8u_D2L(a.p(0, e.srcArr), a.p(1, e.srcLenArr), a.count(3), ',', a.p(2, e.dst)); }, true},
     {"zunsConcat_8u_D2L", 4, 3, true, zunStsBadLength, true,
      [](Env& e, const Args& a) { e.srcLenArr[0] = a.len(3); if (a.nullIndex == 3) e.srcArr[0] = nullptr; },
-     [](Env& e, const Args& a) { return zunsConcat_8u_D2L(a.p(0, e.srcArr), a.p(1, e.srcLenArr), a.count(3), a.p(2, e.dst)); }},
+     [](Env& e, const Args& a) { return zunsConcat_8u_D2L(a.p(0, e.srcArr), a.p(1, e.srcLenArr), a.count(3), a.p(2, e.dst)); }, true},
     {"zunsConcat_8u", 3, 3, true, zunStsBadLength, false, none,
      [](Env& e, const Args& a) { return zunsConcat_8u(a.p(0, e.src), a.len(5), a.p(1, e.work), a.len(5), a.p(2, e.dst)); }},
     {"zunsConvertUTF_16u8u", 4, 4, true, zunStsBadLength, false,
@@ -262,8 +263,9 @@ TEST(HostileInput, NegativeLengthIsRefusedAndNothingWritten) {
         Args a;
         a.badLength = true;
         expectRefused(x, a, x.lengthStatus, "lengths out of range");
-        a.badCount = x.counts;  // a bad length wins over a bad count
-        expectRefused(x, a, x.lengthStatus, "lengths and counts out of range");
+        a.badCount = x.counts;  // a bad length wins over a bad count, unless it is an element's
+        expectRefused(x, a, x.counts && x.lengthsInElements ? zunStsBadSize : x.lengthStatus,
+                      "lengths and counts out of range");
     }
 }
 
