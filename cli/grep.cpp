@@ -32,6 +32,7 @@ struct GrepState {
     bool showNames;
     bool anyMatch = false;
     bool error = false;
+    bool fatal = false;
 };
 
 void printPrefix(const GrepState& g, const std::string& name, unsigned long long lineNo) {
@@ -57,6 +58,10 @@ void grepInput(GrepState& g, Input& in) {
         if (!m.ok()) {
             reportStatus("grep", in.name + ":" + std::to_string(lineNo), m.status);
             g.error = true;
+            // A match limit hit is a property of this line; any other error
+            // would repeat on every line.
+            if (m.status != zun::Status::MatchLimitExceeded) g.fatal = true;
+            if (g.fatal) break;
             continue;
         }
         if (m.value.empty()) continue;
@@ -73,6 +78,8 @@ void grepInput(GrepState& g, Input& in) {
         if (!all.ok()) {
             reportStatus("grep", in.name + ":" + std::to_string(lineNo), all.status);
             g.error = true;
+            if (all.status != zun::Status::MatchLimitExceeded) g.fatal = true;
+            if (g.fatal) break;
             continue;
         }
         for (const zun::Match& each : all.value) {
@@ -158,6 +165,7 @@ int runGrep(int argc, char** argv) {
     if (operands.empty()) operands.push_back("-");
     GrepState g{opt, re, operands.size() > 1};
     for (const std::string& path : operands) {
+        if (g.fatal) break;
         Input in;
         if (!openInput("grep", path, in)) {
             g.error = true;

@@ -16,7 +16,7 @@ const char kReplaceUsage[] =
     "                     PATTERN FORMAT [FILE...]\n"
     "Writes each input (standard input when no FILE is given) with the first match of PATTERN,\n"
     "or with -g every match, replaced by FORMAT: \"$&\" the whole match, \"$1\"... a group,\n"
-    "\"\\\" takes the next byte literally (\"\\$\" is a dollar sign).\n"
+    "and a backslash is dropped, the byte after it then read as usual.\n"
     "  -g                replace every match\n"
     "  -i -m -s -x       compile options: caseless, multi-line anchors, dot matches newline,\n"
     "                    extended syntax\n"

@@ -1,7 +1,7 @@
 # Runs the zunch tool on the project's own texts, so that a new user sees each
 # command at work. Called by the run-zunch target with ZUNCH and SOURCE_DIR.
 
-function(step title)
+function(step)
   # ARGN: the command lines of a pipeline, separated by "|".
   set(commands "")
   set(current "")
@@ -36,7 +36,7 @@ endfunction()
 step(${ZUNCH} version)
 step(${ZUNCH} grep -n -o "zuns\\w+Case\\w*" include/zunch.h)
 step(${ZUNCH} grep -c "^ZUNCH_API" include/zunch.h)
-step(${ZUNCH} replace -g "^ZUNCH_API (\\w+)\\*? *(zun\\w+)\\(.*" "$2 -> $1" include/zunch.h -m
+step(${ZUNCH} replace -gm "^ZUNCH_API (\\w+)\\*? *(zun\\w+)\\(.*" "$2 -> $1" include/zunch.h
      | ${ZUNCH} grep "^zuns(Hash|Convert)")
 step(${ZUNCH} hash --sj2 -s "zunch")
 step(${ZUNCH} hash --mscs include/zunch.h README.md)

@@ -1,0 +1,51 @@
+// The tool's command dispatch, help texts and version record.
+#include <gtest/gtest.h>
+
+#include "tool_runner.h"
+
+using clitest::runTool;
+
+namespace {
+
+TEST(Commands, HelpListsEveryCommand) {
+    clitest::Run r = runTool({"--help"});
+    EXPECT_EQ(r.status, 0);
+    for (const char* cmd : {"grep", "replace", "convert", "hash", "find", "version"})
+        EXPECT_NE(r.out.find(std::string("  ") + cmd + " "), std::string::npos) << cmd;
+}
+
+TEST(Commands, EachCommandHasItsOwnHelp) {
+    for (const char* cmd : {"grep", "replace", "convert", "hash", "find", "version"}) {
+        clitest::Run r = runTool({cmd, "--help"});
+        EXPECT_EQ(r.status, 0) << cmd;
+        EXPECT_EQ(r.out.rfind(std::string("usage: zunch ") + cmd, 0), 0u) << r.out;
+    }
+}
+
+TEST(Commands, UnknownOrMissingCommandsExitWithTwo) {
+    clitest::Run none = runTool({});
+    EXPECT_EQ(none.status, 2);
+    EXPECT_NE(none.err.find("usage: zunch"), std::string::npos);
+    clitest::Run bad = runTool({"frobnicate"});
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.err.find("unknown command \"frobnicate\""), std::string::npos);
+}
+
+TEST(Commands, VersionPrintsTheLibraryRecord) {
+    clitest::Run r = runTool({"version"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out,
+              "zunCH Vesk (n8) 2021.2 (r0xf3439343), built Feb 26 2021\n"
+              "version 2021.2.0, build 0xf3439343, target n8\n");
+}
+
+TEST(Commands, FindPrintsOffsetsAndLinesOfALiteral) {
+    std::string path = clitest::tempFile("find.txt", "one two\nthree two two\n");
+    clitest::Run r = runTool({"find", path, "two"});
+    EXPECT_EQ(r.out, path + ":4: one two\n" + path + ":14: three two two\n" + path + ":18: three two two\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(runTool({"find", path, "four"}).status, 1);
+    EXPECT_EQ(runTool({"find", path}).status, 2);
+}
+
+}  // namespace

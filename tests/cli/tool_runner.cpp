@@ -1,0 +1,72 @@
+#include "tool_runner.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace clitest {
+
+namespace {
+
+std::string folder() {
+    static std::string dir = [] {
+        char pattern[] = "/tmp/zunch-cli-XXXXXX";
+        const char* made = mkdtemp(pattern);
+        return std::string(made ? made : "/tmp");
+    }();
+    return dir;
+}
+
+std::string quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+std::string slurp(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+}  // namespace
+
+std::string tempFile(const std::string& name, const std::string& content) {
+    std::string path = folder() + "/" + name;
+    std::ofstream(path, std::ios::binary) << content;
+    return path;
+}
+
+Run runTool(const std::vector<std::string>& args, const std::string& input) {
+    static int counter = 0;
+    std::string base = folder() + "/run" + std::to_string(getpid()) + "_" + std::to_string(counter++);
+    std::string in = tempFile(base.substr(folder().size() + 1) + ".in", input);
+    std::string cmd = quote(ZUNCH_TOOL);
+    for (const std::string& a : args) cmd += " " + quote(a);
+    cmd += " <" + quote(in) + " >" + quote(base + ".out") + " 2>" + quote(base + ".err");
+    int raw = std::system(cmd.c_str());
+    Run r;
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.out = slurp(base + ".out");
+    r.err = slurp(base + ".err");
+    std::remove(in.c_str());
+    std::remove((base + ".out").c_str());
+    std::remove((base + ".err").c_str());
+    return r;
+}
+
+std::string randomBytes(std::size_t n, std::uint32_t seed, const std::string& alphabet) {
+    std::mt19937 gen(seed);
+    std::string s(n, '\0');
+    for (char& c : s)
+        c = alphabet.empty() ? static_cast<char>(gen() & 0xFF) : alphabet[gen() % alphabet.size()];
+    return s;
+}
+
+}  // namespace clitest
