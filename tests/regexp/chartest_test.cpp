@@ -484,4 +484,41 @@ TEST(ClassTest, CutOffSequencesAtTheSubjectEndAreSingleBytes) {
     }
 }
 
+TEST(ClassTest, RandomClassesOnSubjectsAtAGuardPageConsumeWithinTheSubject) {
+    std::mt19937 rng(3);
+    GuardedBuffer buf(32);
+    const char* escapes[] = {"pL", "P{Lu}", "p{InBasicLatin}", "P{Greek}", "p{Han}", "pM", "P{Any}"};
+    const u8 types[] = {'.', 'w', 'W', 's', 'S', 'd', 'D'};
+    for (int iter = 0; iter < 100000; ++iter) {
+        Class cls(rng() % 3 == 0 ? -1 : 0);
+        int items = 1 + (int)(rng() % 4);
+        for (int i = 0; i < items; ++i) {
+            int inv = rng() % 4 == 0 ? -1 : 0;
+            switch (rng() % 6) {
+                case 0: cls.byte((u8)rng(), inv); break;
+                case 1: cls.type(types[rng() % 7], inv); break;
+                case 2: {
+                    int32_t lo = (int32_t)(rng() % 0x300), hi = lo + (int32_t)(rng() % 0x300);
+                    cls.range(lo, hi, inv);
+                    break;
+                }
+                case 3: cls.codePoint((int32_t)(rng() % 0x800)); break;
+                case 4: cls.prop(escapes[rng() % 7]); break;
+                default: cls.ext(); break;
+            }
+        }
+        u8 subject[12];
+        int n = 1 + (int)(rng() % 12);
+        for (int i = 0; i < n; ++i) {
+            int kind = (int)(rng() % 4);  // lead bytes, continuation bytes, marks and ASCII in the mix
+            subject[i] = kind == 0 ? (u8)(0xC0 + rng() % 0x40) : kind == 1 ? (u8)(0x80 + rng() % 0x40)
+                       : kind == 2 ? (u8)(rng() & 1 ? 0xCC : 0x81) : (u8)(rng() % 0x80);
+        }
+        const u8* p = buf.placeAtEnd(subject, (size_t)n);
+        u32 flags = rng() & 1 ? kCaseless : 0;
+        int length = cls.test(p, n, flags);
+        ASSERT_LE(length, n);
+    }
+}
+
 }  // namespace

@@ -3,14 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <string>
 
 #include "regexp/property.h"
+#include "support/guarded_buffer.h"
 #include "unicode/ucd.h"
 
 namespace {
 
 using namespace zun;
+using zuntest::GuardedBuffer;
 
 const UcdScript* script(const char* name) {
     std::string braced = std::string(name) + "}";
@@ -247,6 +250,46 @@ TEST(PropertyParser, EveryScriptAndBlockIsReachableByItsName) {
         EXPECT_EQ(p.node.data, b.range) << text;
     }
     EXPECT_NE(block("InCJKUnifiedIdeographs"), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Random names over the letters that steer the parser, each ending in the
+// pattern's zero right before an inaccessible page: the parser must stop at
+// the zero, and either write one node and move past a "}" or write nothing.
+TEST(PropertyParser, RandomTextNeverReadsPastTheTerminatorAndFailsCleanly) {
+    const char alphabet[] = "pP{}^CLMNPSZIAnyuo&lcdfnsGreekInBasicLatinCommonHan_ 1";
+    std::mt19937 rng(7);
+    GuardedBuffer buf(64);
+    for (int iter = 0; iter < 200000; ++iter) {
+        char text[40];
+        int len = 1 + (int)(rng() % 30);
+        text[0] = (rng() & 1) ? 'p' : 'P';
+        for (int i = 1; i < len; ++i) text[i] = alphabet[rng() % (sizeof alphabet - 1)];
+        if (len > 1 && (rng() & 1)) text[1] = '{';
+        text[len] = 0;
+        const u8* start = buf.placeAtEnd(text, (size_t)len + 1);
+        RegExpNode nodes[2] = {kUntouched, kUntouched};
+        int count = 0;
+        const u8* pos = start;
+        int r = regexpParseProperty(&pos, nodes, &count, text[0] == 'P' ? -1 : 0);
+        ASSERT_GE(pos, start + 1) << text;
+        ASSERT_LE(pos, start + len) << text;
+        ASSERT_EQ(std::memcmp(&nodes[1], &kUntouched, sizeof(RegExpNode)), 0) << text;
+        if (r == 0) {
+            ASSERT_EQ(count, 1) << text;
+            ASSERT_TRUE(nodes[0].opcode == RE_CATEGORY || nodes[0].opcode == RE_CPRANGE || nodes[0].opcode == RE_RANGESET)
+                << text;
+            ASSERT_TRUE(nodes[0].arg2 == 0 || nodes[0].arg2 == -1) << text;
+            ASSERT_TRUE(pos == start + 2 || pos[-1] == '}') << text;
+        } else {
+            ASSERT_EQ(r, -1) << text;
+            ASSERT_EQ(count, 0) << text;
+            ASSERT_EQ(std::memcmp(&nodes[0], &kUntouched, sizeof(RegExpNode)), 0) << text;
+        }
+    }
 }
 
 }  // namespace
