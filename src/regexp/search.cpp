@@ -1,9 +1,274 @@
-// Regular-expression search. Not built yet: every export checks its pointers and reports
-// zunStsNotImplemented.
-#include "core/base.h"
+// The regular-expression search front end: argument checks, the literal
+// hints of the compiled state (required-literal cut, leading-literal skip,
+// literal alternatives), the anchor mode, and the single search or the
+// find-all loop over the driver.
+#include "regexp/search.h"
 
-ZunStatus zunsRegExpFind_8u(const uint8_t* pSrc, int srcLen, ZunRegExpState* pState, ZunRegExpFind* pMatch, int* pNumMatch) {
+#include "regexp/match.h"
+#include "regexp/state.h"
+#include "string/find.h"
+#include "unicode/utf8.h"
+
+namespace zun {
+
+namespace {
+
+struct Literal {
+    const u8* bytes;
+    int32_t length;
+};
+
+bool literalOf(const RegExpNode& n, Literal* lit) {
+    if (n.opcode == RE_CHAR) {
+        *lit = {reinterpret_cast<const u8*>(&n.arg1), 1};  // the low byte of arg1
+        return true;
+    }
+    if (n.opcode == RE_STRING && n.arg2 >= 1) {
+        *lit = {static_cast<const u8*>(n.data), n.arg2};
+        return true;
+    }
+    return false;
+}
+
+inline u8 caselessKey(u8 b) { return (b >= 'a' && b <= 'z') ? u8(b - 32) : b; }
+
+bool caselessEqualAt(const u8* p, const Literal& lit) {
+    for (int32_t i = 0; i < lit.length; ++i)
+        if (caselessKey(p[i]) != caselessKey(lit.bytes[i])) return false;
+    return true;
+}
+
+int findLiteral(const u8* p, int len, const Literal& lit, bool caseless) {
+    if (!caseless) return lit.length == 1 ? findByte(p, len, lit.bytes[0]) : findBytes(p, len, lit.bytes, lit.length);
+    for (int i = 0; i + lit.length <= len; ++i)
+        if (caselessEqualAt(p + i, lit)) return i;
+    return -1;
+}
+
+int findLiteralRev(const u8* p, int len, const Literal& lit, bool caseless) {
+    if (!caseless)
+        return lit.length == 1 ? findByteRev(p, len, lit.bytes[0]) : findBytesRev(p, len, lit.bytes, lit.length);
+    for (int i = len - lit.length; i >= 0; --i)
+        if (caselessEqualAt(p + i, lit)) return i;
+    return -1;
+}
+
+// First occurrence of the literal at a position the driver would try from
+// the start of the stretch: in UTF-8 subjects never inside a character.
+int findLiteralStart(const u8* p, int len, const Literal& lit, bool caseless, bool utf8) {
+    int from = 0;
+    int boundary = 0;  // a start position, walked forward by characters
+    for (;;) {
+        const int at = findLiteral(p + from, len - from, lit, caseless);
+        if (at < 0) return -1;
+        const int found = from + at;
+        const u8 first = p[found];
+        if (!utf8 || first < 0x80 || first >= 0xC0) return found;  // never inside a character
+        while (boundary < found) {
+            int32_t cp;
+            boundary += p[boundary] < 0x80 ? 1 : decodeUtf8(p + boundary, len - boundary, &cp);
+        }
+        if (boundary == found) return found;
+        from = found + 1;
+    }
+}
+
+// Ends of a match may lie beyond the last occurrence of the required literal
+// as far as these nodes can tell: a look-ahead reads past it, and "$" and
+// "\Z" see a shortened subject end.
+bool cutIsUnsafe(const RegExpNode* nodes, int32_t count) {
+    for (int32_t i = 0; i < count; ++i) {
+        const u32 op = nodes[i].opcode;
+        if (op == RE_LOOKAHEAD || op == RE_NLOOKAHEAD) return true;
+        if (op == RE_ASSERT && (u8(nodes[i].arg1) == '$' || u8(nodes[i].arg1) == 'Z')) return true;
+    }
+    return false;
+}
+
+void copyRecords(const RegExpMatchContext& ctx, int32_t first, int32_t count, ZunRegExpFind* out) {
+    for (int32_t i = 0; i < count; ++i) {
+        out[i].start = ctx.captures[first + i].start;
+        out[i].length = ctx.captures[first + i].length;
+    }
+}
+
+inline int startStep(const u8* p, int remaining, bool utf8) {
+    if (!utf8 || remaining <= 0 || p[0] < 0x80) return 1;
+    int32_t cp;
+    return decodeUtf8(p, remaining, &cp);
+}
+
+}  // namespace
+
+ZunStatus regexpSearchWith(const u8* pSrc, int srcLen, ZunRegExpState* pState, ZunRegExpFind* pMatch,
+                           int* pNumMatch, int includeWhole, int plain) {
     if (!pSrc || !pState || !pMatch || !pNumMatch) return zunStsNullPtr;
-    (void)srcLen;
-    return zunStsNotImplemented;
+    if (srcLen < 0) return zunStsBadLength;
+    if (*pNumMatch < 1) return zunStsBadSize;
+    if (pState->magic != RE_STATE_MAGIC) return zunStsBadRegExpState;
+
+    const RegExpNode* nodes = regexpNodes(pState);
+    const int32_t programLength = pState->programLength;
+    const bool utf8 = pState->subjectFormat != 0;
+    RegExpMatchContext ctx;
+    ctx.node = 0;
+    ctx.end = programLength;
+    ctx.flags = pState->flags;
+    ctx.notEmpty = 0;
+    ctx.captureCount = pState->captureCount;
+    ctx.utf8Subject = utf8 ? 1 : 0;
+    ctx.subject = pSrc;
+    ctx.nodes = nodes;
+    ctx.captures = pState->captures;
+    ctx.groups = pState->groups;
+    ctx.depthLeft = pState->matchLimit / 4;
+    ctx.programLength = programLength;
+    ctx.plain = plain;
+    ctx.saveBytesLeft = RE_SAVE_BUDGET;
+    ctx.startFilter = nullptr;
+
+    const u8* stretch = pSrc;
+    int len = srcLen;
+
+    // Nothing of a match lies after the last occurrence of the literal that
+    // ends every match.
+    const int32_t required = pState->requiredLiteral;
+    Literal lit;
+    if (required >= 0 && required < programLength && literalOf(nodes[required], &lit) &&
+        !cutIsUnsafe(nodes, programLength)) {
+        const bool caseless = (nodes[required].arg3 & RE_FLAG_CASELESS) != 0;
+        const int at = findLiteralRev(stretch, len, lit, caseless);
+        len = at < 0 ? 0 : at + lit.length;
+    }
+
+    const bool global = (pState->flags & RE_FLAG_GLOBAL) != 0;
+    const bool caseless = (pState->flags & RE_FLAG_CASELESS) != 0;
+    if (pState->searchMode == 2 && !global) {
+        // Literal alternatives: the leftmost occurrence, the earlier
+        // alternative on a tie.
+        int best = -1;
+        int32_t bestLength = 0;
+        for (int32_t i = 0; i < programLength; i += 2) {
+            if (!literalOf(nodes[i], &lit)) continue;
+            const int at = findLiteralStart(stretch, len, lit, caseless, utf8);
+            if (at >= 0 && (best < 0 || at < best)) {
+                best = at;
+                bestLength = lit.length;
+            }
+        }
+        if (best < 0) {
+            *pNumMatch = 0;
+            return zunStsOk;
+        }
+        pMatch[0].start = stretch + best;
+        pMatch[0].length = bestLength;
+        *pNumMatch = 1;
+        return zunStsOk;
+    }
+
+    if (pState->searchMode == 1 && programLength > 0 && literalOf(nodes[0], &lit)) {
+        const int at = findLiteralStart(stretch, len, lit, caseless, utf8);
+        if (at > 0) {
+            stretch += at;
+            len -= at;
+        }
+    }
+
+    int anchorMode = 0;
+    int firstAlternativeEnd = 0;
+    if (programLength > 0 && nodes[0].opcode == RE_ASSERT) {
+        firstAlternativeEnd = programLength;
+        for (int32_t i = 0; i < programLength; ++i)
+            if (nodes[i].opcode == RE_ALT_END && nodes[i].arg1 == 0) {
+                firstAlternativeEnd = i;
+                break;
+            }
+        if (firstAlternativeEnd == programLength) {
+            const u8 kind = u8(nodes[0].arg1);
+            if (kind == 'A' || kind == 'G') anchorMode = 2;
+            else if (kind == '^') anchorMode = (pState->flags & RE_FLAG_MULTILINE) ? 1 : 2;
+            if (programLength > 1 && regexpIsQuantifier(nodes[1].opcode) && nodes[1].arg1 == 0 && anchorMode == 2)
+                anchorMode = 0;
+        }
+    }
+
+    RegExpStartFilter filter;
+    if (!plain) {
+        regexpStartFilter(&ctx, &filter);
+        ctx.startFilter = &filter;
+    }
+
+    if (!global) {
+        const int32_t records = *pNumMatch < ctx.captureCount ? *pNumMatch : ctx.captureCount;
+        const int r = regexpExec(stretch, len, &ctx, anchorMode, firstAlternativeEnd);
+        if (r != RE_MATCHED) {
+            *pNumMatch = 0;
+            return r == RE_ABORTED ? zunStsMatchLimitExceeded : zunStsOk;
+        }
+        copyRecords(ctx, 0, records, pMatch);
+        *pNumMatch = records;
+        return records < ctx.captureCount ? zunStsSubMatchesTruncated : zunStsOk;
+    }
+
+    // Find-all: successive matches; after an empty match only a match of the
+    // one character there may follow before the search moves on.
+    const int32_t first = (ctx.captureCount > 1 && !includeWhole) ? 1 : 0;
+    const int32_t per = ctx.captureCount - first;
+    const int32_t cap = *pNumMatch;
+    const u8* const stretchEnd = stretch + len;
+    int32_t count = 0;
+    const u8* pos = stretch;
+    int rem = len;
+    while (rem >= 0 && count < cap) {
+        ctx.flags = pState->flags;
+        int r = regexpExec(pos, rem, &ctx, anchorMode, firstAlternativeEnd);
+        if (r == RE_NO_MATCH) break;
+        if (r == RE_ABORTED) {
+            *pNumMatch = 0;
+            return zunStsMatchLimitExceeded;
+        }
+        int32_t n = count + per < cap ? count + per : cap;
+        copyRecords(ctx, first, n - count, pMatch + count);
+        count = n;
+        const u8* s = ctx.captures[0].start;
+        const int32_t length = ctx.captures[0].length;
+        rem = int(stretchEnd - s);
+        if (length > 0) {
+            pos = s + length;
+            rem -= length;
+            continue;
+        }
+        const int step = startStep(s, rem, utf8);
+        if (count < cap && rem > 0) {
+            ctx.notEmpty = 1;
+            ctx.flags = pState->flags;
+            r = regexpExec(s, step, &ctx, anchorMode, firstAlternativeEnd);
+            ctx.notEmpty = 0;
+            if (r == RE_ABORTED) {
+                *pNumMatch = 0;
+                return zunStsMatchLimitExceeded;
+            }
+            if (r == RE_MATCHED) {
+                n = count + per < cap ? count + per : cap;
+                copyRecords(ctx, first, n - count, pMatch + count);
+                count = n;
+            }
+        }
+        pos = s + step;
+        rem -= step;
+    }
+    *pNumMatch = count;
+    return (count > 0 && count < per) ? zunStsSubMatchesTruncated : zunStsOk;
+}
+
+ZunStatus regexpSearch(const u8* pSrc, int srcLen, ZunRegExpState* pState, ZunRegExpFind* pMatch, int* pNumMatch,
+                       int includeWhole) {
+    return regexpSearchWith(pSrc, srcLen, pState, pMatch, pNumMatch, includeWhole, 0);
+}
+
+}  // namespace zun
+
+ZunStatus zunsRegExpFind_8u(const uint8_t* pSrc, int srcLen, ZunRegExpState* pState, ZunRegExpFind* pMatch,
+                            int* pNumMatch) {
+    return zun::regexpSearchWith(pSrc, srcLen, pState, pMatch, pNumMatch, 0, 0);
 }

@@ -10,4 +10,10 @@ namespace zun {
 ZunStatus regexpSearch(const u8* pSrc, int srcLen, ZunRegExpState* pState, ZunRegExpFind* pMatch,
                        int* pNumMatch, int includeWhole);
 
+// The same search; plain 1 runs the matcher without its shortcuts (start
+// filters, backward character stepping, the unrolled class loop), which must
+// give the same results.
+ZunStatus regexpSearchWith(const u8* pSrc, int srcLen, ZunRegExpState* pState, ZunRegExpFind* pMatch,
+                           int* pNumMatch, int includeWhole, int plain);
+
 }  // namespace zun

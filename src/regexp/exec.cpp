@@ -1,0 +1,269 @@
+// regexpExec: the leftmost-first driver. Start positions from left to right,
+// at each the top-level alternatives in order; the first attempt that matches
+// wins.
+//
+// Start filter. An attempt whose first element cannot match the byte at its
+// start fails without calling further into the engine and without touching
+// the allowance beyond what the same attempt at the first position already
+// needed, so skipping such positions changes no result, capture or abort.
+// The filter is only worked out for alternatives whose way to their first
+// element is fixed (option changes, groups of one alternative entered at least
+// once) and whose first element must consume.
+#include "regexp/chartest.h"
+#include "regexp/match.h"
+#include "string/find.h"
+#include "unicode/utf8.h"
+
+#include <emmintrin.h>
+
+#include "core/bits.h"
+
+namespace zun {
+
+namespace {
+
+int32_t topSeparator(const RegExpMatchContext* ctx, int32_t from) {
+    for (int32_t j = from; j < ctx->programLength; ++j)
+        if (ctx->nodes[j].opcode == RE_ALT_END && ctx->nodes[j].arg1 == 0) return j;
+    return -1;
+}
+
+bool hasSeparatorOfSlot(const RegExpMatchContext* ctx, int32_t from, int32_t limit, int32_t slot) {
+    for (int32_t j = from; j < limit; ++j)
+        if (ctx->nodes[j].opcode == RE_ALT_END && ctx->nodes[j].arg1 == slot) return true;
+    return false;
+}
+
+// First element of the alternative at `start`: adds the bytes it may begin
+// with to `member`, or says the alternative gives no filter.
+int32_t firstElement(const RegExpMatchContext* ctx, int32_t i, u32 flags, u8* member, const u8** literal,
+                     int32_t* literalLength) {
+    for (;;) {
+        if (i >= ctx->programLength) return RE_FILTER_NONE;
+        const RegExpNode& n = ctx->nodes[i];
+        switch (n.opcode) {
+        case RE_SET_OPTS:
+            flags = u32(n.arg1);
+            ++i;
+            continue;
+        case RE_CAPTURE:
+        case RE_GROUP:
+        case RE_GROUP_OPTS: {
+            const int32_t c = i + n.arg2 + 1;
+            const RegExpNode* q = regexpQuantifierAt(ctx, c + 1);
+            if ((q && q->arg1 == 0) || hasSeparatorOfSlot(ctx, i + 1, c, n.arg1)) return RE_FILTER_NONE;
+            if (n.opcode == RE_GROUP_OPTS) flags = u32(n.arg3);
+            ++i;
+            continue;
+        }
+        case RE_CHAR: {
+            const RegExpNode* q = regexpQuantifierAt(ctx, i + 1);
+            if (q && q->arg1 == 0) return RE_FILTER_NONE;
+            for (int b = 0; b < 256; ++b)
+                if (regexpByteEqual(u8(b), u8(n.arg1), flags)) member[b] = 1;
+            *literal = reinterpret_cast<const u8*>(&n.arg1);  // little-endian: the low byte first
+            *literalLength = 1;
+            return (q || (flags & RE_FLAG_CASELESS)) ? RE_FILTER_BYTES : RE_FILTER_LITERAL;
+        }
+        case RE_STRING: {
+            const u8* bytes = static_cast<const u8*>(n.data);
+            for (int b = 0; b < 256; ++b)
+                if (regexpByteEqual(u8(b), bytes[0], flags)) member[b] = 1;
+            *literal = bytes;
+            *literalLength = n.arg2;
+            return (flags & RE_FLAG_CASELESS) ? RE_FILTER_BYTES : RE_FILTER_LITERAL;
+        }
+        case RE_CTYPE: {
+            const RegExpNode* q = regexpQuantifierAt(ctx, i + 1);
+            if (q && q->arg1 == 0) return RE_FILTER_NONE;
+            for (int b = 0; b < 256; ++b)
+                if (regexpTypeTest(u8(n.arg1), u8(b), flags)) member[b] = 1;
+            return RE_FILTER_BYTES;
+        }
+        case RE_CLASS: {
+            const RegExpNode* q = regexpQuantifierAt(ctx, i + n.arg2 + 1);
+            if (q && q->arg1 == 0) return RE_FILTER_NONE;
+            for (int b = 0; b < 256; ++b) {
+                const u8 byte = u8(b);
+                int len;
+                if (b >= 0x80 || regexpClassTest(&n, &byte, 1, flags, &len)) member[b] = 1;
+            }
+            return RE_FILTER_BYTES;
+        }
+        case RE_ASSERT: {
+            const RegExpNode* q = regexpQuantifierAt(ctx, i + 1);
+            if (q && q->arg1 == 0) return RE_FILTER_NONE;
+            const u8 kind = u8(n.arg1);
+            if (kind == RE_ASSERT_LINE_START || (kind == '^' && (flags & RE_FLAG_MULTILINE)))
+                return RE_FILTER_LINE_START;
+            return RE_FILTER_NONE;
+        }
+        default: return RE_FILTER_NONE;
+        }
+    }
+}
+
+// Next position from p (inclusive) whose byte is b or c, or -1.
+int findEither(const u8* p, int len, u8 b, u8 c) {
+    int i = 0;
+    const __m128i vb = _mm_set1_epi8(char(b));
+    const __m128i vc = _mm_set1_epi8(char(c));
+    for (; i + 16 <= len; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, vb), _mm_cmpeq_epi8(v, vc)));
+        if (mask) return i + int(lowestBit(u32(mask)));
+    }
+    for (; i < len; ++i)
+        if (p[i] == b || p[i] == c) return i;
+    return -1;
+}
+
+inline int charStep(const u8* p, int remaining, bool utf8) {
+    if (!utf8 || p[0] < 0x80) return 1;
+    int32_t cp;
+    return decodeUtf8(p, remaining, &cp);
+}
+
+// Moves p to the next start position the filter lets through (p itself when
+// it passes); false when none is left before the end of the subject.
+bool skipToCandidate(const RegExpStartFilter* filter, const RegExpMatchContext* ctx, const u8** pp, int* prem) {
+    const u8* p = *pp;
+    int rem = *prem;
+    const bool utf8 = ctx->utf8Subject != 0;
+    switch (filter->kind) {
+    case RE_FILTER_LINE_START: {
+        if (p[-1] == 0x0A) return true;
+        const int nl = findByte(p, rem, 0x0A);
+        if (nl < 0) return false;
+        p += nl + 1;
+        rem -= nl + 1;
+        break;
+    }
+    case RE_FILTER_LITERAL: {
+        const int at = filter->literalLength == 1 ? findByte(p, rem, filter->literal[0])
+                                                  : findBytes(p, rem, filter->literal, filter->literalLength);
+        if (at < 0) return false;
+        p += at;
+        rem -= at;
+        break;
+    }
+    default: {
+        if (filter->literalLength > 0) {  // one or two members that are always start positions
+            const int at = filter->literalLength == 1 ? findByte(p, rem, filter->literal[0])
+                                                      : findEither(p, rem, filter->literal[0], filter->literal[1]);
+            if (at < 0) return false;
+            p += at;
+            rem -= at;
+            break;
+        }
+        while (rem > 0 && !filter->member[p[0]]) {
+            const int step = charStep(p, rem, utf8);
+            p += step;
+            rem -= step;
+        }
+        if (rem == 0) return false;
+        break;
+    }
+    }
+    *pp = p;
+    *prem = rem;
+    return true;
+}
+
+}  // namespace
+
+void regexpStartFilter(const RegExpMatchContext* ctx, RegExpStartFilter* filter) {
+    filter->kind = RE_FILTER_NONE;
+    filter->literal = nullptr;
+    filter->literalLength = 0;
+    for (int b = 0; b < 256; ++b) filter->member[b] = 0;
+    int32_t start = 0;
+    u32 flags = ctx->flags;
+    int32_t kinds = 0;  // bit per kind seen
+    int32_t alternatives = 0;
+    const u8* literal = nullptr;
+    int32_t literalLength = 0;
+    for (;;) {
+        const int32_t kind = firstElement(ctx, start, flags, filter->member, &literal, &literalLength);
+        if (kind == RE_FILTER_NONE) return;
+        kinds |= 1 << kind;
+        ++alternatives;
+        const int32_t sep = topSeparator(ctx, start);
+        if (sep < 0) break;
+        flags = u32(ctx->nodes[sep].arg2);
+        start = sep + 1;
+    }
+    if (kinds == (1 << RE_FILTER_LINE_START)) {
+        filter->kind = RE_FILTER_LINE_START;
+        return;
+    }
+    if (kinds & (1 << RE_FILTER_LINE_START)) return;
+    // A case-sensitive literal whose first byte never lies inside a character.
+    const bool literalStarts = literal && (!ctx->utf8Subject || literal[0] < 0x80 || literal[0] >= 0xC0);
+    if (alternatives == 1 && kinds == (1 << RE_FILTER_LITERAL) && literalStarts) {
+        filter->kind = RE_FILTER_LITERAL;
+        filter->literal = literal;
+        filter->literalLength = literalLength;
+        return;
+    }
+    int members = 0;
+    u8 first[2] = {0, 0};
+    bool boundaryBytes = true;
+    for (int b = 0; b < 256; ++b) {
+        if (!filter->member[b]) continue;
+        if (members < 2) first[members] = u8(b);
+        ++members;
+        if (ctx->utf8Subject && b >= 0x80 && b < 0xC0) boundaryBytes = false;
+    }
+    if (members > 200) return;  // nearly every byte passes: not worth a check per position
+    filter->kind = RE_FILTER_BYTES;
+    if (members <= 2 && boundaryBytes) {
+        filter->pair[0] = first[0];
+        filter->pair[1] = first[1];
+        filter->literal = filter->pair;
+        filter->literalLength = members;
+    }
+}
+
+int regexpExec(const u8* p, int remaining, RegExpMatchContext* ctx, int anchorMode, int firstAlternativeEnd) {
+    if (ctx->depthLeft < 0) return RE_ABORTED;
+    --ctx->depthLeft;
+    const u32 flags = ctx->flags;
+    const RegExpStartFilter* filter = (anchorMode == 0 && !ctx->plain) ? ctx->startFilter : nullptr;
+    if (filter && filter->kind == RE_FILTER_NONE) filter = nullptr;
+    for (;;) {
+        for (int32_t k = 1; k < ctx->captureCount; ++k) ctx->captures[k] = RegExpCapture{nullptr, -1};
+        int32_t start = 0;
+        u32 altFlags = flags;
+        for (;;) {
+            ctx->captures[0] = RegExpCapture{p, 0};
+            const int r = regexpContinue(p, remaining, ctx, start, altFlags);
+            if (r == RE_ABORTED) return r;
+            if (r == RE_MATCHED) {
+                ++ctx->depthLeft;
+                return r;
+            }
+            const int32_t sep = topSeparator(ctx, firstAlternativeEnd > start ? firstAlternativeEnd : start);
+            if (sep < 0) break;
+            altFlags = u32(ctx->nodes[sep].arg2);
+            start = sep + 1;
+        }
+        if (remaining == 0 || anchorMode == 2) break;
+        if (anchorMode == 1) {
+            const int nl = findByte(p, remaining, 0x0A);
+            if (nl < 0) break;
+            p += nl + 1;
+            remaining -= nl + 1;
+            continue;
+        }
+        const int step = charStep(p, remaining, ctx->utf8Subject != 0);
+        p += step;
+        remaining -= step;
+        if (filter && !skipToCandidate(filter, ctx, &p, &remaining)) break;
+    }
+    ctx->flags = flags;
+    ++ctx->depthLeft;
+    return RE_NO_MATCH;
+}
+
+}  // namespace zun

@@ -1,0 +1,490 @@
+// Structural handlers: group entry and end with their repetition, conditions,
+// once-only groups, look-ahead, look-behind and assertions.
+//
+// A group record belongs to the group slot, so a later entry of the same group
+// (through an enclosing repetition) overwrites it. Every handler therefore
+// keeps in its own frame the record values its retries need and writes them
+// back after each failed attempt; a capture is likewise put back by the
+// handler that changed it when its path fails. Sub-programs (look-around,
+// once-only and condition bodies) run with `end` at their closing node and
+// report success at that node or at a separator of their negative slot.
+#include "regexp/chartest.h"
+#include "regexp/match.h"
+#include "unicode/utf8.h"
+
+namespace zun {
+
+namespace {
+
+// Next separator of `slot` after index i and before `limit`, or -1.
+int32_t nextSeparator(const RegExpMatchContext* ctx, int32_t i, int32_t limit, int32_t slot) {
+    for (int32_t j = i; j < limit; ++j)
+        if (ctx->nodes[j].opcode == RE_ALT_END && ctx->nodes[j].arg1 == slot) return j;
+    return -1;
+}
+
+struct CaptureRange {
+    int32_t first;
+    int32_t count;
+};
+
+// Captures of the groups inside the body o+1 .. c-1 (numbered consecutively).
+CaptureRange bodyCaptures(const RegExpMatchContext* ctx, int32_t o, int32_t c) {
+    int32_t first = -1, last = -1;
+    for (int32_t j = o + 1; j < c; ++j) {
+        if (ctx->nodes[j].opcode != RE_CAPTURE) continue;
+        const int32_t k = ctx->nodes[j].arg3;
+        if (k <= 0 || k >= ctx->captureCount) continue;
+        if (first < 0) first = k;
+        last = k;
+    }
+    if (first < 0 || last < first) return {0, 0};
+    return {first, last - first + 1};
+}
+
+// Runs the body o+1 .. c-1 as a sub-program, alternative by alternative.
+// Returns 0 when an alternative matched (the whole-match length then includes
+// what it consumed), 1 when none did, 2 on abort. Restores `end` and `flags`.
+int runBody(const u8* p, int remaining, RegExpMatchContext* ctx, int32_t o, int32_t c) {
+    const int32_t savedEnd = ctx->end;
+    const u32 savedFlags = ctx->flags;
+    const int32_t slot = ctx->nodes[o].arg1;
+    ctx->end = c;
+    int32_t start = o + 1;
+    u32 flags = savedFlags;
+    int r;
+    for (;;) {
+        r = regexpContinue(p, remaining, ctx, start, flags);
+        if (r != RE_NO_MATCH) break;
+        const int32_t sep = nextSeparator(ctx, start, c, slot);
+        if (sep < 0) break;
+        flags = u32(ctx->nodes[sep].arg2);
+        start = sep + 1;
+    }
+    if (r == RE_ABORTED) return r;
+    ctx->end = savedEnd;
+    ctx->flags = savedFlags;
+    return r;
+}
+
+// Stack room for a capture save; false (abort) when the budget is spent.
+inline bool reserveSave(RegExpMatchContext* ctx, int32_t count) {
+    const int32_t bytes = count * int32_t(sizeof(RegExpCapture));
+    if (bytes > ctx->saveBytesLeft) return false;
+    ctx->saveBytesLeft -= bytes;
+    return true;
+}
+
+void saveCaptures(const RegExpMatchContext* ctx, CaptureRange range, RegExpCapture* saved) {
+    for (int32_t i = 0; i < range.count; ++i) saved[i] = ctx->captures[range.first + i];
+}
+void restoreCaptures(RegExpMatchContext* ctx, CaptureRange range, const RegExpCapture* saved) {
+    for (int32_t i = 0; i < range.count; ++i) ctx->captures[range.first + i] = saved[i];
+}
+
+// Where a conditional group's branch starts: the yes-branch after the
+// condition, the no-branch after the separator of its slot, or the group end
+// when there is no no-branch. Returns 2 on abort.
+int conditionStart(const u8* p, int remaining, RegExpMatchContext* ctx, int32_t o, int32_t c, int32_t* start,
+                   u32* flags) {
+    const RegExpNode& cond = ctx->nodes[o + 1];
+    bool holds;
+    int32_t yes;
+    if (cond.opcode == RE_BACKREF) {
+        const int32_t k = cond.arg1;
+        holds = k >= 0 && k < ctx->captureCount && ctx->captures[k].length != -1;
+        yes = o + 2;
+    } else if (regexpIsLookaround(cond.opcode)) {
+        const int32_t condEnd = o + 1 + cond.arg2 + 1;
+        const int32_t savedEnd = ctx->end;
+        const u32 savedFlags = ctx->flags;
+        ctx->end = condEnd + 1;
+        const int r = regexpContinue(p, remaining, ctx, o + 1, savedFlags);
+        if (r == RE_ABORTED) return r;
+        ctx->end = savedEnd;
+        ctx->flags = savedFlags;
+        holds = r == RE_MATCHED;
+        yes = condEnd + 1;
+    } else {
+        holds = true;
+        yes = o + 1;
+    }
+    if (holds) {
+        *start = yes;
+        return RE_MATCHED;
+    }
+    const int32_t sep = nextSeparator(ctx, yes, c, ctx->nodes[o].arg1);
+    if (sep < 0) {
+        *start = c;
+    } else {
+        *start = sep + 1;
+        *flags = u32(ctx->nodes[sep].arg2);
+    }
+    return RE_MATCHED;
+}
+
+// Tries the alternatives of the group opened at o as one iteration; after
+// each failure the record goes back to `snapshot`.
+int runIteration(const u8* p, int remaining, RegExpMatchContext* ctx, int32_t o, int32_t c, u32 flags,
+                 const RegExpGroupRecord& snapshot) {
+    const RegExpNode& open = ctx->nodes[o];
+    RegExpGroupRecord* rec = &ctx->groups[open.arg1];
+    int32_t start = o + 1;
+    if (open.opcode == RE_COND) {
+        const int r = conditionStart(p, remaining, ctx, o, c, &start, &flags);
+        if (r == RE_ABORTED) return r;
+    }
+    for (;;) {
+        rec->fresh = 1;
+        rec->undo = 0;
+        const int r = regexpContinue(p, remaining, ctx, start, flags);
+        if (r != RE_NO_MATCH) return r;
+        *rec = snapshot;
+        if (open.opcode == RE_COND) return RE_NO_MATCH;
+        const int32_t sep = nextSeparator(ctx, start, c, open.arg1);
+        if (sep < 0) return RE_NO_MATCH;
+        flags = u32(ctx->nodes[sep].arg2);
+        start = sep + 1;
+    }
+}
+
+}  // namespace
+
+int regexpGroupEntry(const u8* p, int remaining, RegExpMatchContext* ctx) {
+    const int32_t home = ctx->depthLeft + 1;
+    if (!regexpTakeUnit(ctx)) return RE_ABORTED;
+    const int32_t o = ctx->node;
+    const RegExpNode& open = ctx->nodes[o];
+    const int32_t c = o + open.arg2 + 1;
+    const u32 entryFlags = ctx->flags;
+    const u32 afterFlags = u32(ctx->nodes[c].arg2);
+    const u32 groupFlags = open.opcode == RE_GROUP_OPTS ? u32(open.arg3) : entryFlags;
+    const RegExpNode* q = regexpQuantifierAt(ctx, c + 1);
+    const int32_t min = q ? q->arg1 : 1;
+    const int32_t max = q ? q->arg2 : 1;
+    const bool lazy = q && q->opcode == RE_REPEAT_LAZY;
+    const int32_t after = q ? c + 2 : c + 1;
+    int r;
+    if (min == 0 && max == 0) {
+        r = regexpContinue(p, remaining, ctx, after, afterFlags);
+    } else {
+        const bool capturing = open.opcode == RE_CAPTURE;
+        const int32_t k = capturing ? open.arg3 : 0;
+        const RegExpGroupRecord snapshot{min, max, o, remaining, k, 0, 0, 0};
+        RegExpGroupRecord* rec = &ctx->groups[open.arg1];
+        *rec = snapshot;
+        RegExpCapture* cap = &ctx->captures[k];
+        const RegExpCapture before = *cap;
+        if (capturing) *cap = RegExpCapture{p, 0};
+        r = RE_NO_MATCH;
+        if (lazy && min == 0) {
+            if (capturing) *cap = before;
+            r = regexpContinue(p, remaining, ctx, after, afterFlags);
+            *rec = snapshot;
+            if (capturing) *cap = RegExpCapture{p, 0};
+        }
+        if (r == RE_NO_MATCH && max >= 1) r = runIteration(p, remaining, ctx, o, c, groupFlags, snapshot);
+        if (r == RE_NO_MATCH) {
+            if (capturing) *cap = before;
+            if (min == 0 && !lazy) r = regexpContinue(p, remaining, ctx, after, afterFlags);
+        }
+    }
+    if (r == RE_ABORTED) return r;
+    if (r == RE_NO_MATCH) ctx->flags = entryFlags;
+    ctx->depthLeft = home;
+    return r;
+}
+
+int regexpGroupEnd(const u8* p, int remaining, RegExpMatchContext* ctx) {
+    const int32_t home = ctx->depthLeft + 1;
+    if (!regexpTakeUnit(ctx)) return RE_ABORTED;
+    const int32_t c = ctx->node;
+    const RegExpNode& close = ctx->nodes[c];
+    RegExpGroupRecord* rec = &ctx->groups[close.arg1];
+    const int32_t o = rec->openNode;
+    const RegExpNode& open = ctx->nodes[o];
+    const u32 entryFlags = ctx->flags;
+    const u32 afterFlags = u32(close.arg2);
+
+    const int32_t d = rec->iterStartRemaining - remaining;
+    rec->iterStartRemaining = remaining;
+    if (rec->fresh) {
+        rec->fresh = 0;
+        --rec->minLeft;
+        --rec->maxLeft;
+        rec->lastLength = d;
+    } else {
+        rec->lastLength += d;
+    }
+    RegExpGroupRecord snapshot = *rec;
+    snapshot.undo = 0;
+
+    const bool capturing = open.opcode == RE_CAPTURE;
+    RegExpCapture* cap = &ctx->captures[capturing ? open.arg3 : 0];
+    const RegExpCapture atEntry = *cap;
+    if (capturing) *cap = RegExpCapture{p - snapshot.lastLength, snapshot.lastLength};
+
+    const RegExpNode* q = regexpQuantifierAt(ctx, c + 1);
+    const bool lazy = q && q->opcode == RE_REPEAT_LAZY;
+    const int32_t after = q ? c + 2 : c + 1;
+    int r;
+    if ((snapshot.maxLeft < 1 && !lazy) || snapshot.lastLength == 0) {
+        r = regexpContinue(p, remaining, ctx, after, afterFlags);
+    } else {
+        if (!regexpTakeUnit(ctx)) return RE_ABORTED;
+        const RegExpCapture iterationCapture = *cap;
+        r = RE_NO_MATCH;
+        if (snapshot.minLeft < 1 && lazy) {
+            r = regexpContinue(p, remaining, ctx, after, afterFlags);
+            *rec = snapshot;
+        }
+        if (r == RE_NO_MATCH && snapshot.maxLeft >= 1) {
+            const u32 groupFlags = open.opcode == RE_GROUP_OPTS ? u32(open.arg3) : afterFlags;
+            r = runIteration(p, remaining, ctx, o, c, groupFlags, snapshot);
+            if (r == RE_NO_MATCH) *cap = iterationCapture;
+        }
+        if (r == RE_NO_MATCH && snapshot.minLeft <= 0 && !lazy)
+            r = regexpContinue(p, remaining, ctx, after, afterFlags);
+    }
+    if (r == RE_ABORTED) return r;
+    if (r == RE_NO_MATCH) {
+        *rec = snapshot;
+        rec->undo = 1;
+        if (capturing) *cap = atEntry;
+        ctx->flags = entryFlags;
+    }
+    ctx->depthLeft = home;
+    return r;
+}
+
+namespace {
+
+// One level of a greedy or unquantified once-only group with counts (min,
+// max); ctx->node is the group's open.
+int onceLevel(const u8* p, int remaining, RegExpMatchContext* ctx, int32_t min, int32_t max) {
+    const int32_t entry = ctx->depthLeft;
+    if (!regexpTakeUnit(ctx)) return RE_ABORTED;
+    const int32_t o = ctx->node;
+    const int32_t c = o + ctx->nodes[o].arg2 + 1;
+    const RegExpNode* q = regexpQuantifierAt(ctx, c + 1);
+    const int32_t after = (q && q->opcode == RE_REPEAT) ? c + 2 : c + 1;
+    const u32 flags = ctx->flags;
+    const CaptureRange range = bodyCaptures(ctx, o, c);
+    if (!reserveSave(ctx, range.count)) return RE_ABORTED;
+    RegExpCapture saved[range.count > 0 ? range.count : 1];
+    saveCaptures(ctx, range, saved);
+    const int32_t lengthBefore = ctx->captures[0].length;
+
+    int r = RE_NO_MATCH;
+    if (max >= 1) {
+        r = runBody(p, remaining, ctx, o, c);
+        if (r == RE_ABORTED) return r;
+    }
+    const bool matched = r == RE_MATCHED;
+    if (!matched) {
+        r = min > 0 ? RE_NO_MATCH : regexpContinue(p, remaining, ctx, after, flags);
+    } else {
+        const int32_t n = ctx->captures[0].length - lengthBefore;
+        if (n > 0) {
+            ctx->node = o;
+            r = onceLevel(p + n, remaining - n, ctx, min - 1, max - 1);
+            if (r == RE_NO_MATCH) {
+                ctx->captures[0].length = lengthBefore;
+                if (min - 1 < 0) r = regexpContinue(p, remaining, ctx, after, flags);
+            }
+        } else {
+            r = regexpContinue(p, remaining, ctx, after, flags);
+        }
+    }
+    if (r == RE_ABORTED) return r;
+    if (r == RE_NO_MATCH) {
+        if (matched) restoreCaptures(ctx, range, saved);
+        ctx->flags = flags;
+    }
+    ctx->saveBytesLeft += range.count * int32_t(sizeof(RegExpCapture));
+    ctx->depthLeft = entry;
+    return r;
+}
+
+int onceLazy(const u8* p, int remaining, RegExpMatchContext* ctx) {
+    const int32_t o = ctx->node;
+    const int32_t c = o + ctx->nodes[o].arg2 + 1;
+    const RegExpNode& q = ctx->nodes[c + 1];
+    int32_t min = q.arg1;
+    int32_t max = q.arg2;
+    const int32_t after = c + 2;
+    const u32 flags = ctx->flags;
+    const CaptureRange range = bodyCaptures(ctx, o, c);
+    if (!reserveSave(ctx, range.count)) return RE_ABORTED;
+    RegExpCapture saved[range.count > 0 ? range.count : 1];
+    saveCaptures(ctx, range, saved);
+    const int32_t lengthBefore = ctx->captures[0].length;
+    int pos = 0;
+    bool changed = false;
+    int r;
+    for (;;) {
+        if (min < 1) {
+            r = regexpContinue(p + pos, remaining - pos, ctx, after, flags);
+            if (r != RE_NO_MATCH) break;
+        }
+        if (max < 1) {
+            r = RE_NO_MATCH;
+            break;
+        }
+        r = runBody(p + pos, remaining - pos, ctx, o, c);
+        if (r != RE_MATCHED) break;
+        changed = true;
+        const int32_t n = ctx->captures[0].length - lengthBefore - pos;
+        if (n == 0) {
+            r = regexpContinue(p + pos, remaining - pos, ctx, after, flags);
+            break;
+        }
+        pos += n;
+        --min;
+        --max;
+    }
+    if (r == RE_ABORTED) return r;
+    if (r == RE_NO_MATCH) {
+        if (changed) restoreCaptures(ctx, range, saved);
+        ctx->captures[0].length = lengthBefore;
+        ctx->flags = flags;
+    }
+    ctx->saveBytesLeft += range.count * int32_t(sizeof(RegExpCapture));
+    return r;
+}
+
+}  // namespace
+
+int regexpOnceGroup(const u8* p, int remaining, RegExpMatchContext* ctx) {
+    const int32_t home = ctx->depthLeft + 1;
+    const int32_t o = ctx->node;
+    const int32_t c = o + ctx->nodes[o].arg2 + 1;
+    const RegExpNode* q = regexpQuantifierAt(ctx, c + 1);
+    int r;
+    if (q && q->opcode == RE_REPEAT_LAZY) {
+        if (!regexpTakeUnit(ctx)) return RE_ABORTED;
+        r = onceLazy(p, remaining, ctx);
+    } else {
+        r = onceLevel(p, remaining, ctx, q ? q->arg1 : 1, q ? q->arg2 : 1);
+    }
+    if (r != RE_ABORTED) ctx->depthLeft = home;
+    return r;
+}
+
+namespace {
+
+// Decides a look-around whose body ran from `bodyStart` and continues at c+1
+// at p. The body's captures stay set only along a path that matches.
+int lookaround(const u8* p, int remaining, RegExpMatchContext* ctx, const u8* bodyStart, int bodyRemaining,
+               bool bodyPossible) {
+    const int32_t home = ctx->depthLeft + 1;
+    if (!regexpTakeUnit(ctx)) return RE_ABORTED;
+    const int32_t o = ctx->node;
+    const u32 op = ctx->nodes[o].opcode;
+    const bool negative = op == RE_NLOOKAHEAD || op == RE_NLOOKBEHIND;
+    const int32_t c = o + ctx->nodes[o].arg2 + 1;
+    const u32 flags = ctx->flags;
+    const CaptureRange range = bodyCaptures(ctx, o, c);
+    if (!reserveSave(ctx, range.count)) return RE_ABORTED;
+    RegExpCapture saved[range.count > 0 ? range.count : 1];
+    saveCaptures(ctx, range, saved);
+    const int32_t lengthBefore = ctx->captures[0].length;
+    bool matched = false;
+    if (bodyPossible) {
+        const int r = runBody(bodyStart, bodyRemaining, ctx, o, c);
+        if (r == RE_ABORTED) return r;
+        matched = r == RE_MATCHED;
+        ctx->captures[0].length = lengthBefore;
+    }
+    int r = RE_NO_MATCH;
+    if (matched != negative) r = regexpContinue(p, remaining, ctx, c + 1, flags);
+    if (r == RE_ABORTED) return r;
+    if (r == RE_NO_MATCH) {
+        if (matched) restoreCaptures(ctx, range, saved);
+        ctx->flags = flags;
+    }
+    ctx->saveBytesLeft += range.count * int32_t(sizeof(RegExpCapture));
+    ctx->depthLeft = home;
+    return r;
+}
+
+}  // namespace
+
+int regexpLookahead(const u8* p, int remaining, RegExpMatchContext* ctx) {
+    return lookaround(p, remaining, ctx, p, remaining, true);
+}
+
+int regexpLookbehind(const u8* p, int remaining, RegExpMatchContext* ctx) {
+    const int32_t chars = ctx->nodes[ctx->node].arg3;
+    const int before = int(p - ctx->subject);
+    int back = -1;  // bytes of the `chars` characters before p, -1 when fewer precede it
+    if (ctx->plain) {
+        // Count every character before p, then walk to the start of the chars-th last.
+        int total = 0;
+        for (int at = 0; at < before; ++total) {
+            int32_t cp;
+            at += decodeUtf8(ctx->subject + at, before - at, &cp);
+        }
+        if (total >= chars) {
+            int at = 0;
+            for (int k = 0; k < total - chars; ++k) {
+                int32_t cp;
+                at += decodeUtf8(ctx->subject + at, before - at, &cp);
+            }
+            back = before - at;
+        }
+    } else {
+        int at = before;
+        int32_t k = 0;
+        for (; k < chars && at > 0; ++k) at -= regexpLastCharLength(ctx->subject, at);
+        if (k == chars) back = before - at;
+    }
+    if (back < 0) return lookaround(p, remaining, ctx, p, remaining, false);
+    return lookaround(p, remaining, ctx, p - back, remaining + back, true);
+}
+
+namespace {
+
+inline bool isWordByte(u8 b) {
+    return (b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || b == '_';
+}
+
+bool assertionHolds(const u8* p, int remaining, const RegExpMatchContext* ctx, u8 kind) {
+    const bool atStart = p == ctx->subject;
+    switch (kind) {
+    case 'A':
+    case 'G': return atStart;
+    case '^': return atStart || ((ctx->flags & RE_FLAG_MULTILINE) && remaining > 0 && p[-1] == 0x0A);
+    case '$':
+        if (ctx->flags & RE_FLAG_MULTILINE) return remaining == 0 || p[0] == 0x0A;
+        return remaining == 0 || (remaining == 1 && p[0] == 0x0A);
+    case 'Z': return remaining == 0 || (remaining == 1 && p[0] == 0x0A);
+    case 'z': return remaining == 0;
+    case 'b':
+    case 'B': {
+        const bool before = !atStart && isWordByte(p[-1]);
+        const bool here = remaining > 0 && isWordByte(p[0]);
+        return (before != here) == (kind == 'b');
+    }
+    case 0x80: return atStart || p[-1] == 0x0A;
+    default: return false;
+    }
+}
+
+}  // namespace
+
+int regexpAssert(const u8* p, int remaining, RegExpMatchContext* ctx) {
+    const int32_t home = ctx->depthLeft + 1;
+    if (!regexpTakeUnit(ctx)) return RE_ABORTED;
+    const int32_t i = ctx->node;
+    const RegExpNode* q = regexpQuantifierAt(ctx, i + 1);
+    const u32 flags = ctx->flags;
+    int r = RE_NO_MATCH;
+    if ((q && q->arg1 == 0) || assertionHolds(p, remaining, ctx, u8(ctx->nodes[i].arg1)))
+        r = regexpContinue(p, remaining, ctx, q ? i + 2 : i + 1, flags);
+    if (r == RE_ABORTED) return r;
+    ctx->depthLeft = home;
+    return r;
+}
+
+}  // namespace zun

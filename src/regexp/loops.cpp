@@ -1,0 +1,478 @@
+// Quantifier loops: an element node e followed by a quantifier q. The greedy
+// loops take the longest run and try the continuation from the longest count
+// down to the minimum; the lazy loops try the continuation before each
+// further element. All but the class loop are iterative: one frame however
+// long the run. Every loop gives back what it added to the whole-match length
+// and the flags of its choice point before each retry.
+#include "regexp/chartest.h"
+#include "regexp/match.h"
+#include "unicode/utf8.h"
+
+namespace zun {
+
+int regexpLastCharLength(const u8* p, int len) {
+    for (int n = 2; n <= 6 && n <= len; ++n) {
+        const u8 lead = p[len - n];
+        if (lead < 0xC0) continue;  // continuation or ASCII: keep looking further back
+        int32_t cp;
+        return (utf8LeadLength(lead) == n && decodeUtf8(p + len - n, n, &cp) == n) ? n : 1;
+    }
+    return 1;
+}
+
+namespace {
+
+struct LoopFrame {
+    int32_t home;      // depthLeft to leave on a 0 or 1 return
+    int32_t min;
+    int32_t max;
+    int32_t next;      // continuation node
+    u32 flags;         // flags at the choice point
+};
+
+// Reads the counts of the quantifier after e and takes the handler's unit.
+inline bool enterLoop(RegExpMatchContext* ctx, int32_t quantIndex, LoopFrame* f) {
+    f->home = ctx->depthLeft + 1;
+    const RegExpNode& q = ctx->nodes[quantIndex];
+    f->min = q.arg1;
+    f->max = q.arg2;
+    f->next = quantIndex + 1;
+    f->flags = ctx->flags;
+    return regexpTakeUnit(ctx);
+}
+
+inline int leave(RegExpMatchContext* ctx, const LoopFrame& f, int result, int32_t added) {
+    if (result == RE_ABORTED) return result;
+    if (result == RE_NO_MATCH) ctx->captures[0].length -= added;
+    ctx->depthLeft = f.home;
+    return result;
+}
+
+// Byte the lazy loops may require before trying their continuation, or -1.
+inline int skipHint(const RegExpMatchContext* ctx, const LoopFrame& f) {
+    if (f.next >= ctx->end || (f.flags & RE_FLAG_CASELESS)) return -1;
+    const RegExpNode& n = ctx->nodes[f.next];
+    return n.opcode == RE_CHAR ? int(u8(n.arg1)) : -1;
+}
+
+// Element families. match() returns the bytes of one element at p (rem >= 1)
+// or -1; length() the bytes of an element already known to match, used to
+// recount a run; byteSized elements step back by one byte.
+struct CharElem {
+    u8 byte;
+    u32 flags;
+    int match(const u8* p, int) const { return regexpByteEqual(p[0], byte, flags) ? 1 : -1; }
+};
+struct AnyByteElem {
+    int match(const u8*, int) const { return 1; }
+};
+struct TypeElem {
+    u8 type;
+    u32 flags;
+    int match(const u8* p, int rem) const { return regexpTypeTest(type, p[0], flags) ? regexpTypeLength(p, rem) : -1; }
+    static int length(const u8* p, int rem) { return regexpTypeLength(p, rem); }
+};
+struct CharacterElem {
+    const RegExpNode* node;
+    u32 flags;
+    int match(const u8* p, int rem) const {
+        int32_t cp;
+        const int len = decodeUtf8(p, rem, &cp);
+        if (node->opcode == RE_CODEPOINT) {
+            if (len == 1 && cp >= 0x80) return -1;
+            return regexpCodePointTest(node->arg1, cp, flags) ? len : -1;
+        }
+        return regexpPropertyTest(node, cp) ? len : -1;
+    }
+    static int length(const u8* p, int rem) {
+        int32_t cp;
+        return decodeUtf8(p, rem, &cp);
+    }
+};
+struct ExtCharElem {
+    int match(const u8* p, int rem) const {
+        const int len = regexpExtCharLength(p, rem);
+        return len > 0 ? len : -1;
+    }
+    static int length(const u8* p, int rem) { return regexpExtCharLength(p, rem); }
+};
+
+// Start of the last of `count` elements of a run p[0..pos): counted again from
+// the start of the run, or found backwards when elements are single decoded
+// characters (both give the same boundary).
+template <class Elem>
+int stepBack(const RegExpMatchContext* ctx, const u8* p, int pos, int count, int remaining, bool decodeSized) {
+    if (decodeSized && !ctx->plain) return pos - regexpLastCharLength(p, pos);
+    int at = 0;
+    for (int k = 1; k < count; ++k) at += Elem::length(p + at, remaining - at);
+    return at;
+}
+
+// Greedy scheme for elements of varying length.
+template <class Elem>
+int greedyLoop(const u8* p, int remaining, RegExpMatchContext* ctx, const Elem& elem, bool decodeSized) {
+    LoopFrame f;
+    if (!enterLoop(ctx, ctx->node + 1, &f)) return RE_ABORTED;
+    const int32_t bound = f.max < remaining ? f.max : remaining;
+    int pos = 0;
+    int32_t count = 0;
+    while (count < f.min) {
+        if (pos >= remaining) return leave(ctx, f, RE_NO_MATCH, 0);
+        const int len = elem.match(p + pos, remaining - pos);
+        if (len < 0) return leave(ctx, f, RE_NO_MATCH, 0);
+        pos += len;
+        ++count;
+    }
+    while (count < bound && pos < remaining) {
+        const int len = elem.match(p + pos, remaining - pos);
+        if (len < 0) break;
+        pos += len;
+        ++count;
+    }
+    ctx->captures[0].length += pos;
+    for (;;) {
+        const int r = regexpContinue(p + pos, remaining - pos, ctx, f.next, f.flags);
+        if (r != RE_NO_MATCH) return leave(ctx, f, r, pos);
+        if (count == f.min) break;
+        const int at = stepBack<Elem>(ctx, p, pos, count, remaining, decodeSized);
+        ctx->captures[0].length -= pos - at;
+        pos = at;
+        --count;
+    }
+    return leave(ctx, f, RE_NO_MATCH, pos);
+}
+
+// Lazy scheme; `hinted` loops try the continuation only in front of the
+// literal byte that follows them.
+template <class Elem>
+int lazyLoop(const u8* p, int remaining, RegExpMatchContext* ctx, const Elem& elem, bool hinted) {
+    LoopFrame f;
+    if (!enterLoop(ctx, ctx->node + 1, &f)) return RE_ABORTED;
+    int pos = 0;
+    int32_t count = 0;
+    while (count < f.min) {
+        if (pos >= remaining) return leave(ctx, f, RE_NO_MATCH, 0);
+        const int len = elem.match(p + pos, remaining - pos);
+        if (len < 0) return leave(ctx, f, RE_NO_MATCH, 0);
+        pos += len;
+        ++count;
+    }
+    const int32_t bound = f.max < remaining ? f.max : remaining;
+    if (f.min > bound) return leave(ctx, f, RE_NO_MATCH, 0);
+    const int hint = hinted ? skipHint(ctx, f) : -1;
+    ctx->captures[0].length += pos;
+    for (;;) {
+        if (hint < 0 || (pos < remaining && p[pos] == hint)) {
+            const int r = regexpContinue(p + pos, remaining - pos, ctx, f.next, f.flags);
+            if (r != RE_NO_MATCH) return leave(ctx, f, r, pos);
+        }
+        if (pos >= remaining) break;
+        const int len = elem.match(p + pos, remaining - pos);
+        if (len < 0) break;
+        pos += len;
+        ctx->captures[0].length += len;
+        if (++count > bound) break;
+    }
+    return leave(ctx, f, RE_NO_MATCH, pos);
+}
+
+}  // namespace
+
+int regexpCharLoop(const u8* p, int remaining, RegExpMatchContext* ctx) {
+    LoopFrame f;
+    if (!enterLoop(ctx, ctx->node + 1, &f)) return RE_ABORTED;
+    const u8 byte = u8(ctx->nodes[ctx->node].arg1);
+    const int32_t bound = f.max < remaining ? f.max : remaining;
+    if (remaining < f.min) return leave(ctx, f, RE_NO_MATCH, 0);
+    int32_t count = 0;
+    if (f.flags & RE_FLAG_CASELESS) {
+        while (count < f.min)
+            if (!regexpByteEqual(p[count++], byte, f.flags)) return leave(ctx, f, RE_NO_MATCH, 0);
+        while (count < bound && regexpByteEqual(p[count], byte, f.flags)) ++count;
+    } else {
+        while (count < f.min)
+            if (p[count++] != byte) return leave(ctx, f, RE_NO_MATCH, 0);
+        while (count < bound && p[count] == byte) ++count;
+    }
+    ctx->captures[0].length += count;
+    for (;;) {
+        const int r = regexpContinue(p + count, remaining - count, ctx, f.next, f.flags);
+        if (r != RE_NO_MATCH) return leave(ctx, f, r, count);
+        if (count == f.min) break;
+        --count;
+        --ctx->captures[0].length;
+    }
+    return leave(ctx, f, RE_NO_MATCH, count);
+}
+
+int regexpCharLoopLazy(const u8* p, int remaining, RegExpMatchContext* ctx) {
+    const CharElem elem{u8(ctx->nodes[ctx->node].arg1), ctx->flags};
+    return lazyLoop(p, remaining, ctx, elem, true);
+}
+
+// Inside the dispatch: no unit of its own, a second one while it backs off.
+int regexpAnyByteLoop(const u8* p, int remaining, RegExpMatchContext* ctx) {
+    const RegExpNode& q = ctx->nodes[ctx->node + 1];
+    const int32_t home = ctx->depthLeft + 1;
+    const int32_t min = q.arg1;
+    const int32_t next = ctx->node + 2;
+    const u32 flags = ctx->flags;
+    if (remaining < min) {
+        ctx->depthLeft = home;
+        return RE_NO_MATCH;
+    }
+    int32_t count = q.arg2 < remaining ? q.arg2 : remaining;
+    ctx->captures[0].length += count;
+    int r = regexpContinue(p + count, remaining - count, ctx, next, flags);
+    if (r == RE_NO_MATCH && count > min) {
+        if (!regexpTakeUnit(ctx)) return RE_ABORTED;
+        do {
+            --count;
+            --ctx->captures[0].length;
+            r = regexpContinue(p + count, remaining - count, ctx, next, flags);
+        } while (r == RE_NO_MATCH && count > min);
+    }
+    if (r == RE_ABORTED) return r;
+    if (r == RE_NO_MATCH) ctx->captures[0].length -= count;
+    ctx->depthLeft = home;
+    return r;
+}
+
+int regexpAnyByteLoopLazy(const u8* p, int remaining, RegExpMatchContext* ctx) {
+    return lazyLoop(p, remaining, ctx, AnyByteElem{}, true);
+}
+
+int regexpTypeLoop(const u8* p, int remaining, RegExpMatchContext* ctx) {
+    const TypeElem elem{u8(ctx->nodes[ctx->node].arg1), ctx->flags};
+    return greedyLoop(p, remaining, ctx, elem, true);
+}
+
+int regexpTypeLoopLazy(const u8* p, int remaining, RegExpMatchContext* ctx) {
+    const TypeElem elem{u8(ctx->nodes[ctx->node].arg1), ctx->flags};
+    return lazyLoop(p, remaining, ctx, elem, true);
+}
+
+int regexpCharacterLoop(const u8* p, int remaining, RegExpMatchContext* ctx) {
+    const CharacterElem elem{&ctx->nodes[ctx->node], ctx->flags};
+    return greedyLoop(p, remaining, ctx, elem, true);
+}
+
+int regexpCharacterLoopLazy(const u8* p, int remaining, RegExpMatchContext* ctx) {
+    const CharacterElem elem{&ctx->nodes[ctx->node], ctx->flags};
+    return lazyLoop(p, remaining, ctx, elem, false);
+}
+
+int regexpExtCharLoop(const u8* p, int remaining, RegExpMatchContext* ctx) {
+    return greedyLoop(p, remaining, ctx, ExtCharElem{}, false);
+}
+
+int regexpExtCharLoopLazy(const u8* p, int remaining, RegExpMatchContext* ctx) {
+    return lazyLoop(p, remaining, ctx, ExtCharElem{}, false);
+}
+
+namespace {
+
+bool copyEqual(const u8* p, const u8* text, int32_t len, u32 flags) {
+    for (int32_t i = 0; i < len; ++i)
+        if (!regexpByteEqual(p[i], text[i], flags)) return false;
+    return true;
+}
+
+// The referenced capture, read once at loop entry; length -1 when unset.
+RegExpCapture referencedCapture(const RegExpMatchContext* ctx) {
+    const int32_t k = ctx->nodes[ctx->node].arg1;
+    if (k < 0 || k >= ctx->captureCount) return RegExpCapture{nullptr, -1};
+    return ctx->captures[k];
+}
+
+}  // namespace
+
+int regexpBackRefLoop(const u8* p, int remaining, RegExpMatchContext* ctx) {
+    const RegExpCapture cap = referencedCapture(ctx);
+    LoopFrame f;
+    if (!enterLoop(ctx, ctx->node + 1, &f)) return RE_ABORTED;
+    if (cap.length < 0 && f.min > 0) return leave(ctx, f, RE_NO_MATCH, 0);
+    if (cap.length <= 0) return leave(ctx, f, regexpContinue(p, remaining, ctx, f.next, f.flags), 0);
+    const int32_t len = cap.length;
+    if (int64_t(f.min) * len > remaining) return leave(ctx, f, RE_NO_MATCH, 0);
+    int pos = 0;
+    int32_t count = 0;
+    for (; count < f.min; ++count, pos += len)
+        if (!copyEqual(p + pos, cap.start, len, f.flags)) return leave(ctx, f, RE_NO_MATCH, 0);
+    const int32_t bound = f.max < remaining ? f.max : remaining;
+    while (count < bound && len <= remaining - pos && copyEqual(p + pos, cap.start, len, f.flags)) {
+        pos += len;
+        ++count;
+    }
+    ctx->captures[0].length += pos;
+    for (;;) {
+        const int r = regexpContinue(p + pos, remaining - pos, ctx, f.next, f.flags);
+        if (r != RE_NO_MATCH) return leave(ctx, f, r, pos);
+        if (count == f.min) break;
+        pos -= len;
+        ctx->captures[0].length -= len;
+        --count;
+    }
+    return leave(ctx, f, RE_NO_MATCH, pos);
+}
+
+int regexpBackRefLoopLazy(const u8* p, int remaining, RegExpMatchContext* ctx) {
+    const RegExpCapture cap = referencedCapture(ctx);
+    LoopFrame f;
+    if (!enterLoop(ctx, ctx->node + 1, &f)) return RE_ABORTED;
+    if (cap.length < 0 && f.min > 0) return leave(ctx, f, RE_NO_MATCH, 0);
+    if (cap.length <= 0) return leave(ctx, f, regexpContinue(p, remaining, ctx, f.next, f.flags), 0);
+    const int32_t len = cap.length;
+    int pos = 0;
+    int32_t count = 0;
+    for (; count < f.min; ++count, pos += len)
+        if (len > remaining - pos || !copyEqual(p + pos, cap.start, len, f.flags))
+            return leave(ctx, f, RE_NO_MATCH, 0);
+    const int32_t bound = f.max < remaining ? f.max : remaining;
+    if (f.min > bound) return leave(ctx, f, RE_NO_MATCH, 0);
+    const int hint = skipHint(ctx, f);
+    ctx->captures[0].length += pos;
+    for (;;) {
+        if (hint < 0 || (pos < remaining && p[pos] == hint)) {
+            const int r = regexpContinue(p + pos, remaining - pos, ctx, f.next, f.flags);
+            if (r != RE_NO_MATCH) return leave(ctx, f, r, pos);
+        }
+        if (pos >= remaining || len > remaining - pos || !copyEqual(p + pos, cap.start, len, f.flags)) break;
+        pos += len;
+        ctx->captures[0].length += len;
+        if (++count > bound) break;
+    }
+    return leave(ctx, f, RE_NO_MATCH, pos);
+}
+
+namespace {
+
+// Continuation of a class at index c: after its items, over a greedy
+// quantifier.
+int32_t classNext(const RegExpMatchContext* ctx, int32_t c) {
+    const int32_t after = c + ctx->nodes[c].arg2 + 1;
+    const RegExpNode* q = regexpQuantifierAt(ctx, after);
+    return (q && q->opcode == RE_REPEAT) ? after + 1 : after;
+}
+
+// One level of the recursive class loop: holds one unit for the character it
+// takes. ctx->node is the class at every level.
+int classLevel(const u8* p, int remaining, RegExpMatchContext* ctx, int32_t min, int32_t max) {
+    const int32_t entry = ctx->depthLeft;
+    if (!regexpTakeUnit(ctx)) return RE_ABORTED;
+    const int32_t c = ctx->node;
+    const u32 flags = ctx->flags;
+    int r;
+    int len = 0;
+    if (min > 0 && remaining == 0) {
+        r = RE_NO_MATCH;
+    } else if (max < 1 || remaining == 0) {
+        r = regexpContinue(p, remaining, ctx, classNext(ctx, c), flags);
+    } else if (regexpClassTest(&ctx->nodes[c], p, remaining, flags, &len)) {
+        ctx->captures[0].length += len;
+        r = classLevel(p + len, remaining - len, ctx, min - 1, max - 1);
+        if (r == RE_NO_MATCH) {
+            ctx->captures[0].length -= len;
+            if (min - 1 < 0) r = regexpContinue(p, remaining, ctx, classNext(ctx, c), flags);
+        }
+    } else {
+        r = min > 0 ? RE_NO_MATCH : regexpContinue(p, remaining, ctx, classNext(ctx, c), flags);
+    }
+    if (r == RE_ABORTED) return r;
+    ctx->depthLeft = entry;
+    return r;
+}
+
+bool classHasExtChar(const RegExpMatchContext* ctx, int32_t c) {
+    for (int32_t i = 1; i <= ctx->nodes[c].arg2; ++i)
+        if (ctx->nodes[c + i].opcode == RE_EXTCHAR) return true;
+    return false;
+}
+
+// The recursive class loop unrolled into one frame: the same continuation
+// attempts in the same order, one unit taken per level entered and given back
+// per level left. Characters are stepped back over by decoding backwards.
+int classLoopFlat(const u8* p, int remaining, RegExpMatchContext* ctx, int32_t min, int32_t max) {
+    const int32_t entry = ctx->depthLeft;
+    if (!regexpTakeUnit(ctx)) return RE_ABORTED;
+    const int32_t c = ctx->node;
+    const RegExpNode* cls = &ctx->nodes[c];
+    const u32 flags = ctx->flags;
+    const int32_t next = classNext(ctx, c);
+    int pos = 0;
+    int32_t level = 0;
+    int r = RE_NO_MATCH;
+    for (;;) {
+        if (min - level > 0 && pos == remaining) goto fail;
+        if (max - level < 1 || pos == remaining) break;
+        int len;
+        if (!regexpClassTest(cls, p + pos, remaining - pos, flags, &len)) {
+            if (min - level > 0) goto fail;
+            break;
+        }
+        pos += len;
+        ctx->captures[0].length += len;
+        if (!regexpTakeUnit(ctx)) return RE_ABORTED;
+        ++level;
+    }
+    for (;;) {
+        r = regexpContinue(p + pos, remaining - pos, ctx, next, flags);
+        if (r == RE_ABORTED) return r;
+        if (r == RE_MATCHED) {
+            ctx->depthLeft = entry;
+            return r;
+        }
+        if (level == 0) break;
+        ++ctx->depthLeft;
+        --level;
+        const int len = regexpLastCharLength(p, pos);
+        pos -= len;
+        ctx->captures[0].length -= len;
+        if (min - level - 1 >= 0) break;
+    }
+fail:
+    ctx->captures[0].length -= pos;
+    ctx->depthLeft = entry;
+    return RE_NO_MATCH;
+}
+
+}  // namespace
+
+int regexpClassLoop(const u8* p, int remaining, RegExpMatchContext* ctx) {
+    const int32_t home = ctx->depthLeft + 1;
+    const int32_t c = ctx->node;
+    const RegExpNode* q = regexpQuantifierAt(ctx, c + ctx->nodes[c].arg2 + 1);
+    const int32_t min = q ? q->arg1 : 1;
+    const int32_t max = q ? q->arg2 : 1;
+    const int r = (ctx->plain || classHasExtChar(ctx, c)) ? classLevel(p, remaining, ctx, min, max)
+                                                           : classLoopFlat(p, remaining, ctx, min, max);
+    if (r != RE_ABORTED) ctx->depthLeft = home;
+    return r;
+}
+
+int regexpClassLoopLazy(const u8* p, int remaining, RegExpMatchContext* ctx) {
+    const int32_t c = ctx->node;
+    LoopFrame f;
+    if (!enterLoop(ctx, c + ctx->nodes[c].arg2 + 1, &f)) return RE_ABORTED;
+    const RegExpNode* cls = &ctx->nodes[c];
+    int pos = 0;
+    int32_t count = 0;
+    for (;;) {
+        if (count >= f.min) {
+            if (pos == remaining) return leave(ctx, f, regexpContinue(p + pos, 0, ctx, f.next, f.flags), pos);
+            const int r = regexpContinue(p + pos, remaining - pos, ctx, f.next, f.flags);
+            if (r != RE_NO_MATCH) return leave(ctx, f, r, pos);
+            if (count >= f.max) break;
+        } else if (pos == remaining) {
+            break;
+        }
+        int len;
+        if (!regexpClassTest(cls, p + pos, remaining - pos, f.flags, &len)) break;
+        pos += len;
+        ctx->captures[0].length += len;
+        ++count;
+    }
+    return leave(ctx, f, RE_NO_MATCH, pos);
+}
+
+}  // namespace zun

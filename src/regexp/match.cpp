@@ -1,0 +1,201 @@
+// regexpMatch: the dispatch of the backtracking engine and the single
+// elements. A run of single elements (literals, types, code points,
+// properties, extended characters, back-references, option changes) is
+// matched in one frame: each of them would only call the engine for its
+// continuation and undo itself on failure, so the frame takes one unit per
+// element, as nested calls would, and gives them all back at once.
+#include "regexp/match.h"
+
+#include "regexp/chartest.h"
+#include "unicode/utf8.h"
+
+namespace zun {
+
+namespace {
+
+// Bytes consumed by a single element at p, or -1 when it does not match.
+// Kept out of line so that regexpMatch takes no local's address and can hand
+// its frame over to the handlers.
+__attribute__((noinline)) int singleCharacter(const RegExpNode* n, const u8* p, int remaining, u32 flags) {
+    int32_t cp;
+    const int len = decodeUtf8(p, remaining, &cp);
+    if (n->opcode == RE_CODEPOINT) {
+        if (len == 1 && cp >= 0x80) return -1;  // an invalid sequence never equals a code point
+        return regexpCodePointTest(n->arg1, cp, flags) ? len : -1;
+    }
+    return regexpPropertyTest(n, cp) ? len : -1;
+}
+
+__attribute__((noinline)) int singleBackRef(const RegExpMatchContext* ctx, const RegExpNode* n, const u8* p,
+                                            int remaining) {
+    const int32_t k = n->arg1;
+    if (k < 0 || k >= ctx->captureCount) return -1;
+    const RegExpCapture cap = ctx->captures[k];
+    if (cap.length < 0 || cap.length > remaining) return -1;
+    for (int32_t i = 0; i < cap.length; ++i)
+        if (!regexpByteEqual(p[i], cap.start[i], ctx->flags)) return -1;
+    return cap.length;
+}
+
+bool stringEqual(const u8* p, const u8* lit, int32_t len, u32 flags) {
+    if (!(flags & RE_FLAG_CASELESS)) {
+        for (int32_t i = 0; i < len; ++i)
+            if (p[i] != lit[i]) return false;
+        return true;
+    }
+    for (int32_t i = 0; i < len; ++i)
+        if (!regexpByteEqual(p[i], lit[i], flags)) return false;
+    return true;
+}
+
+}  // namespace
+
+int regexpMatch(const u8* p, int remaining, RegExpMatchContext* ctx) {
+    const int32_t depthAtEntry = ctx->depthLeft;
+    int32_t consumed = 0;  // bytes taken by the single elements of this frame
+    int result;
+    for (;;) {
+        if (ctx->depthLeft < 0) return RE_ABORTED;
+        if (ctx->node == ctx->end) {
+            result = regexpRefusedEmpty(ctx) ? RE_NO_MATCH : RE_MATCHED;
+            break;
+        }
+        const int32_t i = ctx->node;
+        const RegExpNode* n = &ctx->nodes[i];
+        const u32 op = n->opcode;
+        if (op < RE_CHAR || op > RE_EXTCHAR) {
+            result = RE_NO_MATCH;
+            break;
+        }
+        --ctx->depthLeft;
+        int len = -1;  // bytes a single element takes, -1 when it fails
+        const bool chained = consumed != 0 || ctx->depthLeft != depthAtEntry - 1;
+        switch (op) {
+        case RE_CHAR:
+        case RE_CTYPE:
+        case RE_ANYBYTE:
+        case RE_CODEPOINT:
+        case RE_CATEGORY:
+        case RE_CPRANGE:
+        case RE_RANGESET:
+        case RE_EXTCHAR: {
+            const RegExpNode* q = regexpQuantifierAt(ctx, i + 1);
+            if (q) {
+                if (remaining == 0 && q->arg1 > 0) break;
+                int (*loop)(const u8*, int, RegExpMatchContext*);
+                const bool lazy = q->opcode == RE_REPEAT_LAZY;
+                switch (op) {
+                case RE_CHAR: loop = lazy ? regexpCharLoopLazy : regexpCharLoop; break;
+                case RE_CTYPE: loop = lazy ? regexpTypeLoopLazy : regexpTypeLoop; break;
+                case RE_ANYBYTE: loop = lazy ? regexpAnyByteLoopLazy : regexpAnyByteLoop; break;
+                case RE_EXTCHAR: loop = lazy ? regexpExtCharLoopLazy : regexpExtCharLoop; break;
+                default: loop = lazy ? regexpCharacterLoopLazy : regexpCharacterLoop; break;
+                }
+                if (!chained) return loop(p, remaining, ctx);
+                result = loop(p, remaining, ctx);
+                goto handled;
+            }
+            if (remaining == 0) break;
+            switch (op) {
+            case RE_CHAR:
+                if (regexpByteEqual(p[0], u8(n->arg1), ctx->flags)) len = 1;
+                break;
+            case RE_CTYPE:
+                if (regexpTypeTest(u8(n->arg1), p[0], ctx->flags)) len = regexpTypeLength(p, remaining);
+                break;
+            case RE_ANYBYTE: len = 1; break;
+            case RE_EXTCHAR: {
+                const int ext = regexpExtCharLength(p, remaining);
+                if (ext > 0) len = ext;
+                break;
+            }
+            default: len = singleCharacter(n, p, remaining, ctx->flags); break;
+            }
+            break;
+        }
+        case RE_STRING:
+            if (n->arg2 <= remaining && stringEqual(p, static_cast<const u8*>(n->data), n->arg2, ctx->flags))
+                len = n->arg2;
+            break;
+        case RE_BACKREF: {
+            const RegExpNode* q = regexpQuantifierAt(ctx, i + 1);
+            if (q) {
+                auto loop = q->opcode == RE_REPEAT_LAZY ? regexpBackRefLoopLazy : regexpBackRefLoop;
+                if (!chained) return loop(p, remaining, ctx);
+                result = loop(p, remaining, ctx);
+                goto handled;
+            }
+            len = singleBackRef(ctx, n, p, remaining);
+            break;
+        }
+        case RE_SET_OPTS:
+            ctx->flags = u32(n->arg1);
+            len = 0;
+            break;
+        case RE_CLASS: {
+            const RegExpNode* q = regexpQuantifierAt(ctx, i + n->arg2 + 1);
+            auto loop = (q && q->opcode == RE_REPEAT_LAZY) ? regexpClassLoopLazy : regexpClassLoop;
+            if (!chained) return loop(p, remaining, ctx);
+            result = loop(p, remaining, ctx);
+            goto handled;
+        }
+        case RE_ALT_END:
+            if (n->arg1 <= 0) {
+                result = regexpRefusedEmpty(ctx) ? RE_NO_MATCH : RE_MATCHED;
+                goto handled;
+            }
+            ctx->node = ctx->groups[n->arg1].openNode + ctx->nodes[ctx->groups[n->arg1].openNode].arg2 + 1;
+            if (!chained) return regexpGroupEnd(p, remaining, ctx);
+            result = regexpGroupEnd(p, remaining, ctx);
+            goto handled;
+        case RE_GROUP_END:
+            if (!chained) return regexpGroupEnd(p, remaining, ctx);
+            result = regexpGroupEnd(p, remaining, ctx);
+            goto handled;
+        case RE_CAPTURE:
+        case RE_GROUP:
+        case RE_GROUP_OPTS:
+        case RE_COND:
+            if (!chained) return regexpGroupEntry(p, remaining, ctx);
+            result = regexpGroupEntry(p, remaining, ctx);
+            goto handled;
+        case RE_ONCE:
+            if (!chained) return regexpOnceGroup(p, remaining, ctx);
+            result = regexpOnceGroup(p, remaining, ctx);
+            goto handled;
+        case RE_LOOKAHEAD:
+        case RE_NLOOKAHEAD:
+            if (!chained) return regexpLookahead(p, remaining, ctx);
+            result = regexpLookahead(p, remaining, ctx);
+            goto handled;
+        case RE_LOOKBEHIND:
+        case RE_NLOOKBEHIND:
+            if (!chained) return regexpLookbehind(p, remaining, ctx);
+            result = regexpLookbehind(p, remaining, ctx);
+            goto handled;
+        case RE_ASSERT:
+            if (!chained) return regexpAssert(p, remaining, ctx);
+            result = regexpAssert(p, remaining, ctx);
+            goto handled;
+        default:  // RE_RANGE and quantifiers run on their own
+            break;
+        }
+        if (len < 0) {
+            result = RE_NO_MATCH;
+            break;
+        }
+        p += len;
+        remaining -= len;
+        consumed += len;
+        ctx->captures[0].length += len;
+        ctx->node = i + 1;
+    }
+    // The frame's own result, as the innermost nested call would give it.
+handled:
+    if (result == RE_ABORTED) return RE_ABORTED;
+    if (result == RE_NO_MATCH) ctx->captures[0].length -= consumed;
+    ctx->depthLeft = depthAtEntry;
+    return result;
+}
+
+}  // namespace zun

@@ -1,0 +1,135 @@
+// The backtracking matcher: one context per search, the dispatch regexpMatch,
+// its loop and group handlers, and the driver regexpExec.
+//
+// Results: 0 matched, 1 no match along this path, 2 aborted (the recursion
+// allowance ran out; passed straight up, nothing is restored).
+//
+// Recursion allowance. `depthLeft` starts at matchLimit / 4. Every call of
+// regexpMatch holds one unit from entry to return; every handler (loops,
+// group entry and end, once-only, look-around, assertions, the class loop at
+// each character it holds) holds one more; the group end holds a second one
+// while it starts a further iteration and the greedy any-byte loop while it
+// backs off. A unit is taken only when depthLeft is 0 or more, otherwise the
+// taker returns 2. Every return with 0 or 1 leaves depthLeft as it was at the
+// call. Runs of single elements are matched in one frame, and a handler
+// reached without such a run replaces the frame of regexpMatch, so the stack
+// holds about one frame per two units (see the stack notes in zunch.h).
+//
+// `plain` selects the described order of work without shortcuts (start
+// position filters, backward character stepping, the iterative class loop);
+// both modes give the same results, captures and aborts.
+#pragma once
+
+#include "core/base.h"
+#include "regexp/node.h"
+#include "regexp/state.h"
+
+namespace zun {
+
+inline constexpr int RE_MATCHED = 0;
+inline constexpr int RE_NO_MATCH = 1;
+inline constexpr int RE_ABORTED = 2;
+
+// Bytes that may begin a match at a start position, worked out by the search
+// once per call (see regexpStartFilter).
+struct RegExpStartFilter {
+    int32_t kind;         // RE_FILTER_*
+    int32_t literalLength;
+    const u8* literal;    // RE_FILTER_LITERAL: case-sensitive first element;
+                          // RE_FILTER_BYTES: `pair` when one or two bytes pass
+    u8 member[256];       // RE_FILTER_BYTES: 1 for a byte that may start a match
+    u8 pair[2];
+};
+inline constexpr int32_t RE_FILTER_NONE = 0;
+inline constexpr int32_t RE_FILTER_BYTES = 1;
+inline constexpr int32_t RE_FILTER_LITERAL = 2;
+inline constexpr int32_t RE_FILTER_LINE_START = 3;
+
+struct RegExpMatchContext {
+    int32_t node;          // node to run next
+    int32_t end;           // end index of the program being run
+    u32 flags;             // flags word in force
+    int32_t notEmpty;      // refuse a whole match of length 0
+    int32_t captureCount;
+    int32_t utf8Subject;   // 1: start positions step by UTF-8 characters
+    const u8* subject;     // first byte of the subject
+    const RegExpNode* nodes;
+    RegExpCapture* captures;
+    RegExpGroupRecord* groups;
+    int32_t depthLeft;     // recursion allowance
+    // Implementation fields.
+    int32_t programLength;
+    int32_t plain;          // 1: run without shortcuts
+    int32_t saveBytesLeft;  // stack budget for capture saves of look-arounds and once-only groups
+    const RegExpStartFilter* startFilter;  // null: every start position is tried
+};
+
+// Bytes of capture saves allowed on the stack in one search; beyond it the
+// search aborts like an exhausted allowance rather than overflow the stack.
+inline constexpr int32_t RE_SAVE_BUDGET = 32 * 1024;
+
+int regexpMatch(const u8* p, int remaining, RegExpMatchContext* ctx);
+int regexpExec(const u8* p, int remaining, RegExpMatchContext* ctx, int anchorMode, int firstAlternativeEnd);
+void regexpStartFilter(const RegExpMatchContext* ctx, RegExpStartFilter* filter);
+
+// Handlers. ctx->node is the element (loops) or the structural node. Each is
+// entered with the unit of the regexpMatch call that dispatched to it already
+// taken, and gives that unit back too when it returns 0 or 1.
+int regexpCharLoop(const u8* p, int remaining, RegExpMatchContext* ctx);
+int regexpCharLoopLazy(const u8* p, int remaining, RegExpMatchContext* ctx);
+int regexpAnyByteLoop(const u8* p, int remaining, RegExpMatchContext* ctx);
+int regexpAnyByteLoopLazy(const u8* p, int remaining, RegExpMatchContext* ctx);
+int regexpTypeLoop(const u8* p, int remaining, RegExpMatchContext* ctx);
+int regexpTypeLoopLazy(const u8* p, int remaining, RegExpMatchContext* ctx);
+int regexpCharacterLoop(const u8* p, int remaining, RegExpMatchContext* ctx);      // code points and properties
+int regexpCharacterLoopLazy(const u8* p, int remaining, RegExpMatchContext* ctx);
+int regexpExtCharLoop(const u8* p, int remaining, RegExpMatchContext* ctx);
+int regexpExtCharLoopLazy(const u8* p, int remaining, RegExpMatchContext* ctx);
+int regexpBackRefLoop(const u8* p, int remaining, RegExpMatchContext* ctx);
+int regexpBackRefLoopLazy(const u8* p, int remaining, RegExpMatchContext* ctx);
+int regexpClassLoop(const u8* p, int remaining, RegExpMatchContext* ctx);          // counts from the quantifier, or 1 and 1
+int regexpClassLoopLazy(const u8* p, int remaining, RegExpMatchContext* ctx);
+
+int regexpGroupEntry(const u8* p, int remaining, RegExpMatchContext* ctx);
+int regexpGroupEnd(const u8* p, int remaining, RegExpMatchContext* ctx);
+int regexpOnceGroup(const u8* p, int remaining, RegExpMatchContext* ctx);
+int regexpLookahead(const u8* p, int remaining, RegExpMatchContext* ctx);
+int regexpLookbehind(const u8* p, int remaining, RegExpMatchContext* ctx);
+int regexpAssert(const u8* p, int remaining, RegExpMatchContext* ctx);
+
+// Shared helpers of the handlers.
+
+// The quantifier after index i, or null when there is none.
+inline const RegExpNode* regexpQuantifierAt(const RegExpMatchContext* ctx, int32_t i) {
+    if (i >= ctx->end || i >= ctx->programLength) return nullptr;
+    const RegExpNode* q = &ctx->nodes[i];
+    return regexpIsQuantifier(q->opcode) ? q : nullptr;
+}
+
+// Takes a handler's unit: false (abort) when none is left.
+inline bool regexpTakeUnit(RegExpMatchContext* ctx) {
+    if (ctx->depthLeft < 0) return false;
+    --ctx->depthLeft;
+    return true;
+}
+
+// A whole match of length 0 while empty matches are refused. Only the
+// program itself is concerned: look-around, once-only and condition bodies
+// end at their closing node and may well be empty.
+inline bool regexpRefusedEmpty(const RegExpMatchContext* ctx) {
+    return ctx->notEmpty && ctx->end == ctx->programLength && ctx->captures[0].length == 0;
+}
+
+// Runs the continuation at `next` with the flags of the choice point.
+inline int regexpContinue(const u8* p, int remaining, RegExpMatchContext* ctx, int32_t next, u32 flags) {
+    ctx->node = next;
+    ctx->flags = flags;
+    return regexpMatch(p, remaining, ctx);
+}
+
+// Length of the last character of p[0..len), as a forward decode from any
+// earlier character boundary would find it: a valid multi-byte sequence
+// ending at len, else one byte.
+int regexpLastCharLength(const u8* p, int len);
+
+}  // namespace zun
