@@ -16,7 +16,7 @@ const char kGrepUsage[] =
     "  -o                print each non-empty match on a line of its own instead of the line\n"
     "  -c                print the number of matching lines instead of the lines\n"
     "  -n                prefix each output line with its line number\n"
-    "  --bytes           subjects are plain bytes (default: UTF-8 text)\n"
+    "  --bytes           matches may start at any byte (default: only at UTF-8 characters)\n"
     "  --match-limit N   match limit of the pattern (default 10000)\n"
     "Exit status: 0 a line matched, 1 no line matched, 2 an error occurred.\n";
 

@@ -20,7 +20,7 @@ const char kReplaceUsage[] =
     "  -g                replace every match\n"
     "  -i -m -s -x       compile options: caseless, multi-line anchors, dot matches newline,\n"
     "                    extended syntax\n"
-    "  --bytes           subjects are plain bytes (default: UTF-8 text)\n"
+    "  --bytes           matches may start at any byte (default: only at UTF-8 characters)\n"
     "  --match-limit N   match limit of the pattern (default 10000)\n"
     "  --buffer-size N   bytes of the output buffer (default 65536)\n"
     "Exit status: 0 success, 2 an error occurred.\n";

@@ -87,10 +87,12 @@ TEST(Grep, HandlesLinesLongerThanItsReadBuffer) {
     EXPECT_EQ(whole.out, line + "\n");
 }
 
-TEST(Grep, MatchesCharactersOfUtf8TextOrSingleBytesWithBytes) {
+TEST(Grep, StartsMatchesInsideCharactersOnlyWithBytes) {
+    // As UTF-8 text, attempts step over the whole of "\xC3\xA9"; as bytes, one
+    // starts at its continuation byte.
     std::string text = "caf\xC3\xA9\n";
-    EXPECT_EQ(runTool({"grep", "-o", "f."}, text).out, "f\xC3\xA9\n");
-    EXPECT_EQ(runTool({"grep", "-o", "--bytes", "f."}, text).out, "f\xC3\n");
+    EXPECT_EQ(runTool({"grep", "-c", "[\\x80-\\xBF]"}, text).out, "0\n");
+    EXPECT_EQ(runTool({"grep", "-o", "--bytes", "[\\x80-\\xBF]"}, text).out, "\xA9\n");
 }
 
 TEST(Grep, ReportsAPatternErrorWithStatusReasonAndCaret) {

@@ -134,11 +134,12 @@ TEST(RegexSettings, MatchLimitAndSubjectFormatApplyToEverySearch) {
     EXPECT_EQ(re.replace(subject, "x").status, Status::MatchLimitExceeded);
     EXPECT_EQ(re.setMatchLimit(-1), Status::BadLength);
 
-    zun::Regex dot("f.");
-    EXPECT_EQ(dot.search("caf\xC3\xA9").value.length(), 3u);
-    EXPECT_EQ(dot.setFormat(zun::SubjectFormat::Bytes), Status::Ok);
-    EXPECT_EQ(dot.search("caf\xC3\xA9").value.length(), 2u);
-    EXPECT_EQ(dot.matchAll("caf\xC3\xA9").value.at(0).length(), 2u);
+    // As UTF-8 text no attempt starts inside "\xC3\xA9"; as bytes one does.
+    zun::Regex continuation("[\\x80-\\xBF]");
+    EXPECT_TRUE(continuation.search("caf\xC3\xA9").value.empty());
+    EXPECT_EQ(continuation.setFormat(zun::SubjectFormat::Bytes), Status::Ok);
+    EXPECT_EQ(continuation.search("caf\xC3\xA9").value.position(), 4u);
+    EXPECT_EQ(continuation.matchAll("caf\xC3\xA9").value.size(), 1u);
 }
 
 TEST(RegexOwnership, AMovedRegexKeepsWorking) {
