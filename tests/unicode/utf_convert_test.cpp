@@ -213,61 +213,81 @@ TEST(ConvertUtf16To8, EverySurrogatePairRoundTrips) {
     }
 }
 
-// Text generators with runs of ASCII (for the block paths), well-formed
-// characters of every length, surrogates and malformed bytes.
-Bytes randomUtf8(std::mt19937& rng, int len) {
+// Text generators. Mixed text has every kind of character and malformed bytes
+// close together; clean text is long runs of ASCII, two- and three-byte
+// characters (what the block paths take) with a rare odd element between them.
+void appendUtf8(Bytes& out, uint32_t c) {
+    const auto b = zuntest::referenceEncodeUtf8(c);
+    out.insert(out.end(), b.begin(), b.end());
+}
+
+void appendOddUtf8(Bytes& out, std::mt19937& rng) {
+    static const Bytes kOdd[] = {
+        {0xC0, 0x80}, {0xC1, 0xBF}, {0xE0, 0x80, 0x80}, {0xE0, 0x9F, 0xBF}, {0xED, 0xA0, 0x80},
+        {0xF0, 0x9F, 0x98, 0x80}, {0xF4, 0x90, 0x80, 0x80}, {0xF8, 0x88, 0x80, 0x80, 0x80},
+        {0xFC, 0x84, 0x80, 0x80, 0x80, 0x80}, {0x80}, {0xBF}, {0xFE}, {0xFF}, {0xE2, 0x82}, {0xC3}, {0xE2, 'x'},
+    };
+    const Bytes& b = kOdd[rng() % (sizeof kOdd / sizeof kOdd[0])];
+    out.insert(out.end(), b.begin(), b.end());
+}
+
+Bytes randomUtf8(std::mt19937& rng, int len, bool clean) {
     Bytes out;
     while (int(out.size()) < len) {
         const uint32_t r = rng();
+        const int run = clean ? int(rng() % 24) : 1;
         switch (r % 10) {
             case 0: case 1: case 2: {
-                const int run = int(rng() % 40);
-                for (int i = 0; i < run; ++i) out.push_back(uint8_t(0x20 + rng() % 0x5F));
+                const int ascii = int(rng() % 40);
+                for (int i = 0; i < ascii; ++i) out.push_back(uint8_t(0x20 + rng() % 0x5F));
                 break;
             }
-            case 3: case 4: {
-                const auto b = zuntest::referenceEncodeUtf8(0x80 + rng() % 0x780);
-                out.insert(out.end(), b.begin(), b.end());
+            case 3: case 4:
+                for (int i = 0; i < run; ++i) appendUtf8(out, 0x80 + rng() % 0x780);
                 break;
-            }
-            case 5: {
-                const auto b = zuntest::referenceEncodeUtf8(0x800 + rng() % 0xF800);
-                out.insert(out.end(), b.begin(), b.end());
+            case 5: case 6:
+                for (int i = 0; i < run; ++i) appendUtf8(out, 0x800 + rng() % 0xF800);
                 break;
-            }
-            case 6: {
-                const auto b = zuntest::referenceEncodeUtf8(0x10000 + rng() % 0x100000);
-                out.insert(out.end(), b.begin(), b.end());
+            case 7:
+                if (clean && rng() % 4) break;
+                appendUtf8(out, 0x10000 + rng() % 0x100000);
                 break;
-            }
-            case 7: out.push_back(uint8_t(0x80 + rng() % 0x80)); break;
-            case 8: {  // a lead with some continuations, possibly overlong or too short
-                out.push_back(uint8_t(0xC0 + rng() % 0x40));
-                const int cont = int(rng() % 6);
-                for (int i = 0; i < cont; ++i) out.push_back(uint8_t(0x80 | (rng() & (i == 0 ? 0x0F : 0x3F))));
+            case 8:
+                if (clean && rng() % 4) break;
+                appendOddUtf8(out, rng);
                 break;
-            }
-            default: out.push_back(uint8_t(rng())); break;
+            default:
+                if (!clean) out.push_back(uint8_t(rng()));
+                break;
         }
     }
     out.resize(len);
     return out;
 }
 
-Units randomUtf16(std::mt19937& rng, int len) {
+Units randomUtf16(std::mt19937& rng, int len, bool clean) {
     Units out;
     while (int(out.size()) < len) {
         const uint32_t r = rng();
+        const int run = clean ? int(rng() % 24) : 1;
         switch (r % 8) {
             case 0: case 1: case 2: {
-                const int run = int(rng() % 30);
-                for (int i = 0; i < run; ++i) out.push_back(uint16_t(rng() % 0x80));
+                const int ascii = int(rng() % 30);
+                for (int i = 0; i < ascii; ++i) out.push_back(uint16_t(rng() % 0x80));
                 break;
             }
-            case 3: out.push_back(uint16_t(0x80 + rng() % 0x780)); break;
-            case 4: out.push_back(uint16_t(rng())); break;
-            case 5: out.push_back(uint16_t(0xD800 + rng() % 0x800)); break;
+            case 3:
+                for (int i = 0; i < run; ++i) out.push_back(uint16_t(0x80 + rng() % 0x780));
+                break;
+            case 4:
+                for (int i = 0; i < run; ++i) out.push_back(uint16_t(rng()));
+                break;
+            case 5:
+                if (clean && rng() % 4) break;
+                out.push_back(uint16_t(0xD800 + rng() % 0x800));
+                break;
             default:
+                if (clean && rng() % 4) break;
                 out.push_back(uint16_t(0xD800 + rng() % 0x400));
                 out.push_back(uint16_t(0xDC00 + rng() % 0x400));
                 break;
@@ -277,48 +297,62 @@ Units randomUtf16(std::mt19937& rng, int len) {
     return out;
 }
 
-// Every length 0..300 at every alignment, source ending at a guard page,
-// destinations from too small to ample, against the plain converters and the
-// library's own one-character-at-a-time kernels.
+// One text of each direction at a given alignment against the plain
+// converters and the library's one-character-at-a-time kernels, for several
+// destination sizes, with the source ending at a guard page and a marker
+// behind the output that must survive.
+void checkText(GuardedBuffer& in8, GuardedBuffer& in16, const Bytes& bytes, const Units& units, int align, int big,
+               std::mt19937& rng) {
+    const int len8 = int(bytes.size()), len16 = int(units.size());
+    uint8_t* s8 = in8.data() + in8.size() - len8 - align;
+    if (len8) std::memmove(s8, bytes.data(), bytes.size());
+    std::vector<uint16_t> dst16(len8 + 8);
+    const int caps[] = {len8, len8 / 2 + 1, int(rng() % (len8 + 1)), len8 + 3};
+    for (int cap : caps) {
+        const auto want = referenceUtf8ToUtf16(s8, len8, cap, big);
+        std::fill(dst16.begin(), dst16.end(), 0x5A5A);
+        int srcLen = len8, dstLen = cap;
+        ASSERT_EQ(zunsConvertUTF_8u16u(s8, &srcLen, dst16.data(), &dstLen, big), zunStsOk);
+        ASSERT_EQ(srcLen, want.consumed) << "len " << len8 << " cap " << cap;
+        ASSERT_EQ(Units(dst16.begin(), dst16.begin() + dstLen), want.units) << "len " << len8 << " cap " << cap;
+        for (size_t i = size_t(dstLen); i < dst16.size(); ++i) ASSERT_EQ(dst16[i], 0x5A5A) << "scratch left at " << i;
+        const zun::UtfProgress plain = zun::utf8ToUtf16Scalar(s8, len8, dst16.data(), cap, big);
+        ASSERT_EQ(plain.consumed, want.consumed);
+        ASSERT_EQ(Units(dst16.begin(), dst16.begin() + plain.written), want.units);
+    }
+
+    uint16_t* s16 = reinterpret_cast<uint16_t*>(in16.data() + in16.size()) - len16 - align / 2;
+    if (len16) std::memmove(s16, units.data(), units.size() * 2);
+    std::vector<uint8_t> dst8(3 * len16 + 8);
+    const int caps8[] = {3 * len16, len16, int(rng() % (3 * len16 + 1)), 3 * len16 + 5};
+    for (int cap : caps8) {
+        const auto want = referenceUtf16ToUtf8(s16, len16, cap, big);
+        std::fill(dst8.begin(), dst8.end(), 0x5A);
+        int srcLen = len16, dstLen = cap;
+        ASSERT_EQ(zunsConvertUTF_16u8u(s16, &srcLen, dst8.data(), &dstLen, big), zunStsOk);
+        ASSERT_EQ(srcLen, want.consumed) << "len " << len16 << " cap " << cap;
+        ASSERT_EQ(Bytes(dst8.begin(), dst8.begin() + dstLen), want.bytes) << "len " << len16 << " cap " << cap;
+        for (size_t i = size_t(dstLen); i < dst8.size(); ++i) ASSERT_EQ(dst8[i], 0x5A) << "scratch left at " << i;
+        const zun::UtfProgress plain = zun::utf16ToUtf8Scalar(s16, len16, dst8.data(), cap, big);
+        ASSERT_EQ(plain.consumed, want.consumed);
+        ASSERT_EQ(Bytes(dst8.begin(), dst8.begin() + plain.written), want.bytes);
+    }
+}
+
 TEST(ConvertUtf, RandomTextMatchesThePlainConverters) {
     std::mt19937 rng(1223);
-    GuardedBuffer in8(320), in16(640);
-    std::vector<uint16_t> dst16(700);
-    std::vector<uint8_t> dst8(1000);
+    GuardedBuffer in8(4200), in16(8400);
     for (int len = 0; len <= 300; ++len) {
         for (int align = 0; align < 16; ++align) {
-            const int big = align & 1;
-            const Bytes bytes = randomUtf8(rng, len);
-            const uint8_t* s8 = in8.placeAtEnd(bytes.data(), bytes.size()) - align;
-            std::memmove(const_cast<uint8_t*>(s8), s8 + align, bytes.size());
-            const int caps[] = {len, len / 2 + 1, int(rng() % (len + 1)), len + 3};
-            for (int cap : caps) {
-                const auto want = referenceUtf8ToUtf16(s8, len, cap, big);
-                int srcLen = len, dstLen = cap;
-                ASSERT_EQ(zunsConvertUTF_8u16u(s8, &srcLen, dst16.data(), &dstLen, big), zunStsOk);
-                ASSERT_EQ(srcLen, want.consumed) << "len " << len << " cap " << cap;
-                ASSERT_EQ(Units(dst16.begin(), dst16.begin() + dstLen), want.units) << "len " << len << " cap " << cap;
-                const zun::UtfProgress plain = zun::utf8ToUtf16Scalar(s8, len, dst16.data(), cap, big);
-                ASSERT_EQ(plain.consumed, want.consumed);
-                ASSERT_EQ(Units(dst16.begin(), dst16.begin() + plain.written), want.units);
-            }
-
-            const Units units = randomUtf16(rng, len);
-            const uint16_t* s16 =
-                reinterpret_cast<const uint16_t*>(in16.placeAtEnd(units.data(), units.size() * 2)) - (align / 2);
-            std::memmove(const_cast<uint16_t*>(s16), s16 + align / 2, units.size() * 2);
-            const int caps8[] = {3 * len, len, int(rng() % (3 * len + 1)), 3 * len + 5};
-            for (int cap : caps8) {
-                const auto want = referenceUtf16ToUtf8(s16, len, cap, big);
-                int srcLen = len, dstLen = cap;
-                ASSERT_EQ(zunsConvertUTF_16u8u(s16, &srcLen, dst8.data(), &dstLen, big), zunStsOk);
-                ASSERT_EQ(srcLen, want.consumed) << "len " << len << " cap " << cap;
-                ASSERT_EQ(Bytes(dst8.begin(), dst8.begin() + dstLen), want.bytes) << "len " << len << " cap " << cap;
-                const zun::UtfProgress plain = zun::utf16ToUtf8Scalar(s16, len, dst8.data(), cap, big);
-                ASSERT_EQ(plain.consumed, want.consumed);
-                ASSERT_EQ(Bytes(dst8.begin(), dst8.begin() + plain.written), want.bytes);
-            }
+            const bool clean = align & 2;
+            checkText(in8, in16, randomUtf8(rng, len, clean), randomUtf16(rng, len, clean), align, align & 1, rng);
+            if (HasFatalFailure()) return;
         }
+    }
+    for (int round = 0; round < 400; ++round) {
+        const int len = 300 + int(rng() % 3800);
+        checkText(in8, in16, randomUtf8(rng, len, true), randomUtf16(rng, len, true), round % 16, round & 1, rng);
+        if (HasFatalFailure()) return;
     }
 }
 
@@ -328,9 +362,9 @@ TEST(ConvertUtf, ConvertingInPiecesGivesTheOneCallResult) {
     std::mt19937 rng(99);
     for (int round = 0; round < 40; ++round) {
         const int big = round & 1;
-        const Bytes bytes = randomUtf8(rng, 200 + round);
+        const Bytes bytes = randomUtf8(rng, 200 + round, round & 2);
         const Units whole16 = referenceUtf8ToUtf16(bytes.data(), int(bytes.size()), 1 << 20, big).units;
-        const Units units = randomUtf16(rng, 150 + round);
+        const Units units = randomUtf16(rng, 150 + round, round & 2);
         const Bytes whole8 = referenceUtf16ToUtf8(units.data(), int(units.size()), 1 << 20, big).bytes;
         for (int piece = 1; piece <= 8; ++piece) {
             Units got16;
