@@ -139,18 +139,27 @@ const std::string& novel() {
     return t;
 }
 
-// A needle of m bytes that starts like English text (its first m-1 bytes are
-// taken from the novel, so the prefix filter is hit as often as in real use)
-// but ends in a byte the novel does not contain, so it is absent.
+// A needle of m bytes that reads like the novel but does not occur in it:
+// a piece of its text (from a third of the way in) with the byte at m/2
+// replaced by the first lower-case letter that makes it absent, so its first
+// and last bytes are as common as in real searches. One byte: a byte the
+// novel lacks.
 std::string absentNeedle(int m) {
     const std::string& t = novel();
-    bool used[256] = {};
-    for (unsigned char c : t) used[c] = true;
-    char end = 0;
-    for (int c = '~'; c > 0; --c)
-        if (!used[c]) { end = char(c); break; }
-    std::string n = t.substr(t.size() / 3, size_t(m - 1)) + end;
-    return n;
+    if (m == 1) {
+        bool used[256] = {};
+        for (unsigned char c : t) used[c] = true;
+        for (int c = '~'; c > 0; --c)
+            if (!used[c]) return std::string(1, char(c));
+        std::exit(1);
+    }
+    for (size_t pos = t.size() / 3;; ++pos) {
+        std::string n = t.substr(pos, size_t(m));
+        for (char c = 'a'; c <= 'z'; ++c) {
+            n[size_t(m / 2)] = c;
+            if (t.find(n) == std::string::npos) return n;
+        }
+    }
 }
 
 struct TextCase {

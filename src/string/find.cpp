@@ -96,49 +96,35 @@ int findTriple(const u8* s, int n, const u8* f) {
     return -1;
 }
 
-int findPairRev(const u8* s, int n, const u8* f) {
-    const u16 needle = load16(f);
-    for (int c = n - 2; c >= 0; --c)
-        if (load16(s + c) == needle) return c;
-    return -1;
+// Full comparison of a candidate whose first and last bytes are already
+// known to match.
+inline bool candidateMatches(const u8* c, const u8* f, int m) {
+    if (m <= 2) return true;
+    if (m == 3) return c[1] == f[1];
+    return load32(c) == load32(f) && restMatches(c, f, m);
 }
 
-int findTripleRev(const u8* s, int n, const u8* f) {
-    const u32 needle = u32(f[0]) | u32(f[1]) << 8 | u32(f[2]) << 16;
-    const int last = n - 3;
-    if (s[last] == f[0] && s[last + 1] == f[1] && s[last + 2] == f[2]) return last;
-    for (int c = last - 1; c >= 0; --c)
-        if ((load32(s + c) & 0xFFFFFF) == needle) return c;
-    return -1;
-}
-
-// The 32-bit value at offset j (0..8) of a 12-byte window held as lo (bytes
-// 0..7) and hi (bytes 8..11).
-inline u32 windowWord(u64 lo, u32 hi, int j) {
-    if (j == 0) return u32(lo);
-    if (j == 8) return hi;
-    return u32((lo >> (8 * j)) | (u64(hi) << (64 - 8 * j)));
-}
-
-int findQuadRev(const u8* s, int n, const u8* f, int m) {
-    const u32 prefix = load32(f);
-    int c = n - m;
-    for (; c >= 0 && (reinterpret_cast<uintptr_t>(s + c) & 3) != 0; --c)
-        if (load32(s + c) == prefix && restMatches(s + c, f, m)) return c;
-    // Candidates c down to c-7 from the window s[c-8 .. c+3].
-    for (; c >= 8; c -= 8) {
-        const u64 lo = load64(s + c - 8);
-        const u32 hi = load32(s + c);
-#pragma GCC unroll 8
-        for (int k = 0; k < 8; ++k)
-            if (windowWord(lo, hi, 8 - k) == prefix && restMatches(s + c - k, f, m)) return c - k;
-    }
-    for (; c >= 0; --c)
-        if (load32(s + c) == prefix && restMatches(s + c, f, m)) return c;
-    return -1;
+// Candidates whose first and last bytes equal the needle's, 16 per vector
+// pair: bit k of the result for candidate c + k. Reads s[c .. c+15+m-1].
+inline u32 endsMask(const u8* s, int c, int m, Vec first, Vec last) {
+    return laneMask(_mm_and_si128(_mm_cmpeq_epi8(loadUnaligned(s + c), first),
+                                  _mm_cmpeq_epi8(loadUnaligned(s + c + m - 1), last)));
 }
 
 }  // namespace
+
+// Four blocks compared with one byte each, and whether any lane matched.
+struct Quad {
+    Vec a, b, c, d;
+    Quad(const u8* p, Vec needle, bool aligned) {
+        a = _mm_cmpeq_epi8(aligned ? loadAligned(p) : loadUnaligned(p), needle);
+        b = _mm_cmpeq_epi8(aligned ? loadAligned(p + 16) : loadUnaligned(p + 16), needle);
+        c = _mm_cmpeq_epi8(aligned ? loadAligned(p + 32) : loadUnaligned(p + 32), needle);
+        d = _mm_cmpeq_epi8(aligned ? loadAligned(p + 48) : loadUnaligned(p + 48), needle);
+    }
+    Vec any() const { return _mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d)); }
+    u64 mask() const { return joinMasks(a, b, c, d); }
+};
 
 int findByte(const u8* s, int srcLen, u8 value) {
     if (srcLen < 16) return scanForward(s, 0, srcLen, value);
@@ -147,23 +133,34 @@ int findByte(const u8* s, int srcLen, u8 value) {
     if (m) return lowestBit(m);
 
     // Aligned blocks from the first boundary above s; the up to 15 bytes this
-    // re-tests are known to hold no match.
+    // re-tests are known to hold no match. Two groups of four blocks per
+    // step share one mask extraction while nothing matches.
     const u8* end = s + srcLen;
     const u8* p = s + 16 - misalignDown(s);
-    for (; end - p >= 64; p += 64) {
-        const Vec a = _mm_cmpeq_epi8(loadAligned(p), needle);
-        const Vec b = _mm_cmpeq_epi8(loadAligned(p + 16), needle);
-        const Vec c = _mm_cmpeq_epi8(loadAligned(p + 32), needle);
-        const Vec d = _mm_cmpeq_epi8(loadAligned(p + 48), needle);
-        if (laneMask(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d))))
-            return distance(p, s) + lowestBit64(joinMasks(a, b, c, d));
+    for (; end - p >= 128; p += 128) {
+        const Quad lo(p, needle, true), hi(p + 64, needle, true);
+        if (laneMask(_mm_or_si128(lo.any(), hi.any()))) {
+            const u64 first = lo.mask();
+            return first ? distance(p, s) + lowestBit64(first) : distance(p, s) + 64 + lowestBit64(hi.mask());
+        }
+    }
+    if (end - p >= 64) {
+        const Quad q(p, needle, true);
+        if (laneMask(q.any())) return distance(p, s) + lowestBit64(q.mask());
+        p += 64;
+    }
+    if (p == end) return -1;
+    // The last 1 to 63 bytes: the final 64 (or 16) bytes of the data, whose
+    // bytes before p are already known to hold no match.
+    if (srcLen >= 64) {
+        const Quad q(end - 64, needle, false);
+        const u64 last = q.mask();
+        return last ? distance(end - 64, s) + lowestBit64(last) : -1;
     }
     for (; end - p >= 16; p += 16) {
         m = equalMask(loadAligned(p), needle);
         if (m) return distance(p, s) + lowestBit(m);
     }
-    // The last 0 to 15 bytes: the final 16 bytes of the data, whose bytes
-    // before p are already known to hold no match.
     if (p < end) {
         m = equalMask(loadUnaligned(end - 16), needle);
         if (m) return distance(end - 16, s) + lowestBit(m);
@@ -175,28 +172,37 @@ int findByteRev(const u8* s, int srcLen, u8 value) {
     if (srcLen < 16) return scanBackward(s, srcLen, value);
     const Vec needle = broadcastByte(value);
     const u8* end = s + srcLen;
+    u32 m = equalMask(loadUnaligned(end - 16), needle);
+    if (m) return distance(end - 16, s) + highestBit(m);
+
+    // Aligned blocks downward from the boundary below end - 16 ... end.
     const u8* p = end - misalignDown(end);
-    u32 m;
-    if (p != end) {
-        m = equalMask(loadUnaligned(end - 16), needle);
-        if (m) return distance(end - 16, s) + highestBit(m);
+    if (p == end) p -= 16;
+    for (; p - s >= 128;) {
+        p -= 128;
+        const Quad lo(p, needle, true), hi(p + 64, needle, true);
+        if (laneMask(_mm_or_si128(lo.any(), hi.any()))) {
+            const u64 last = hi.mask();
+            return last ? distance(p, s) + 64 + highestBit64(last) : distance(p, s) + highestBit64(lo.mask());
+        }
     }
-    for (; p - s >= 64;) {
+    if (p - s >= 64) {
         p -= 64;
-        const Vec a = _mm_cmpeq_epi8(loadAligned(p), needle);
-        const Vec b = _mm_cmpeq_epi8(loadAligned(p + 16), needle);
-        const Vec c = _mm_cmpeq_epi8(loadAligned(p + 32), needle);
-        const Vec d = _mm_cmpeq_epi8(loadAligned(p + 48), needle);
-        if (laneMask(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d))))
-            return distance(p, s) + highestBit64(joinMasks(a, b, c, d));
+        const Quad q(p, needle, true);
+        if (laneMask(q.any())) return distance(p, s) + highestBit64(q.mask());
+    }
+    if (p == s) return -1;
+    // The first 1 to 63 bytes: the first 64 (or 16) bytes of the data, whose
+    // bytes from p on are already known to hold no match.
+    if (srcLen >= 64) {
+        const u64 first = Quad(s, needle, false).mask();
+        return first ? highestBit64(first) : -1;
     }
     for (; p - s >= 16;) {
         p -= 16;
         m = equalMask(loadAligned(p), needle);
         if (m) return distance(p, s) + highestBit(m);
     }
-    // The first 0 to 15 bytes: the first 16 bytes of the data, whose bytes
-    // from p on are already known to hold no match.
     if (p > s) {
         m = equalMask(loadUnaligned(s), needle);
         if (m) return highestBit(m);
@@ -222,27 +228,31 @@ int findBytesShort(const u8* s, int n, const u8* f, int m) {
     return -1;
 }
 
+// Long sources: 32 candidates per step are filtered by the needle's first
+// and last bytes with vector compares (on text most positions fail one of
+// the two), and the survivors are compared in full, lowest first.
 int findBytesLong(const u8* s, int n, const u8* f, int m) {
     if (m == 0 || m > n) return -1;
     if (m == 1) return findByte(s, n, f[0]);
-    if (m == 2) return findPair(s, n, f);
-    if (m == 3) return findTriple(s, n, f);
-    const u32 prefix = load32(f);
+    const Vec first = broadcastByte(f[0]), last = broadcastByte(f[m - 1]);
     const int cands = n - m + 1;
     int c = 0;
-    for (; c < cands && (reinterpret_cast<uintptr_t>(s + c) & 7) != 0; ++c)
-        if (load32(s + c) == prefix && restMatches(s + c, f, m)) return c;
-    // Candidates c to c+7 from the window s[c .. c+11], which the ninth
-    // candidate guarantees is inside the source.
-    for (; cands - c >= 9; c += 8) {
-        const u64 lo = load64(s + c);
-        const u32 hi = load32(s + c + 8);
-#pragma GCC unroll 8
-        for (int k = 0; k < 8; ++k)
-            if (windowWord(lo, hi, k) == prefix && restMatches(s + c + k, f, m)) return c + k;
+    for (; cands - c >= 32; c += 32) {
+        u64 hits = u64(endsMask(s, c, m, first, last)) | u64(endsMask(s, c + 16, m, first, last)) << 16;
+        for (; hits != 0; hits &= hits - 1) {
+            const int k = lowestBit64(hits);
+            if (candidateMatches(s + c + k, f, m)) return c + k;
+        }
+    }
+    if (cands - c >= 16) {
+        for (u32 hits = endsMask(s, c, m, first, last); hits != 0; hits &= hits - 1) {
+            const int k = lowestBit(hits);
+            if (candidateMatches(s + c + k, f, m)) return c + k;
+        }
+        c += 16;
     }
     for (; c < cands; ++c)
-        if (load32(s + c) == prefix && restMatches(s + c, f, m)) return c;
+        if (s[c] == f[0] && s[c + m - 1] == f[m - 1] && candidateMatches(s + c, f, m)) return c;
     return -1;
 }
 
@@ -250,12 +260,24 @@ int findBytes(const u8* s, int n, const u8* f, int m) {
     return n < findLongKernelFrom ? findBytesShort(s, n, f, m) : findBytesLong(s, n, f, m);
 }
 
+// Backward, for every source length: the mirror of the long kernel, 16
+// candidates per step ending at the highest one left, highest first.
 int findBytesRev(const u8* s, int n, const u8* f, int m) {
     if (m == 0 || m > n) return -1;
     if (m == 1) return findByteRev(s, n, f[0]);
-    if (m == 2) return findPairRev(s, n, f);
-    if (m == 3) return findTripleRev(s, n, f);
-    return findQuadRev(s, n, f, m);
+    const Vec first = broadcastByte(f[0]), last = broadcastByte(f[m - 1]);
+    int c = n - m;  // highest candidate not yet tried
+    for (; c >= 15; c -= 16) {
+        const int base = c - 15;
+        for (u32 hits = endsMask(s, base, m, first, last); hits != 0;) {
+            const int k = highestBit(hits);
+            if (candidateMatches(s + base + k, f, m)) return base + k;
+            hits &= ~(1u << k);
+        }
+    }
+    for (; c >= 0; --c)
+        if (s[c] == f[0] && s[c + m - 1] == f[m - 1] && candidateMatches(s + c, f, m)) return c;
+    return -1;
 }
 
 }  // namespace zun
