@@ -7,9 +7,33 @@
 #include "unicode/utf_convert.h"
 
 #include <emmintrin.h>
+#include <tmmintrin.h>
 
 namespace zun {
 namespace {
+
+// For four units each spread over a 32-bit lane as [first, middle, last, 0]
+// bytes, the shuffle that keeps the last 1, 2 or 3 bytes of each lane, packed
+// in order, and the number of bytes kept. Index: bit i set when unit i is
+// 0x80 or more, bit 4 + i when it is 0x800 or more.
+struct ByteGather {
+    alignas(16) u8 control[256][16];
+    u8 length[256];
+};
+constexpr ByteGather makeByteGather() {
+    ByteGather g{};
+    for (int index = 0; index < 256; ++index) {
+        int out = 0;
+        for (int lane = 0; lane < 4; ++lane) {
+            const int bytes = 1 + (index >> lane & 1) + (index >> (4 + lane) & 1);
+            for (int k = 3 - bytes; k < 3; ++k) g.control[index][out++] = u8(4 * lane + k);
+        }
+        g.length[index] = u8(out);
+        while (out < 16) g.control[index][out++] = 0x80;
+    }
+    return g;
+}
+constexpr ByteGather kByteGather = makeByteGather();
 
 template <bool BigEndian>
 inline u32 unitAt(const u16* p) {
@@ -70,13 +94,75 @@ UtfProgress scalarKernel(const u16* src, int srcLen, u8* dst, int dstLen) {
     return {int(p - src), int(q - dst)};
 }
 
-// The scalar kernel with eight ASCII units per step.
+// Encodes the eight units at p when none is a surrogate: advances p by 8 and
+// q by the bytes written, returns true; returns false, touching nothing,
+// otherwise. Writes up to 28 bytes at q, of which the ones past the new q are
+// scratch that later output overwrites.
+template <bool BigEndian>
+inline bool encodeBlock(const u16*& p, u8*& q) {
+    __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    if (BigEndian) x = _mm_or_si128(_mm_slli_epi16(x, 8), _mm_srli_epi16(x, 8));
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i high11 = _mm_set1_epi16(int16_t(0xF800));
+    const __m128i one = _mm_cmpeq_epi16(_mm_and_si128(x, _mm_set1_epi16(int16_t(0xFF80))), zero);
+    if (_mm_movemask_epi8(one) == 0xFFFF) {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(q), _mm_packus_epi16(x, x));
+        p += 8;
+        q += 8;
+        return true;
+    }
+    const __m128i surrogate = _mm_cmpeq_epi16(_mm_and_si128(x, high11), _mm_set1_epi16(int16_t(0xD800)));
+    if (_mm_movemask_epi8(surrogate) != 0) return false;
+    const __m128i upToTwo = _mm_cmpeq_epi16(_mm_and_si128(x, high11), zero);
+    const __m128i low6 = _mm_set1_epi16(0x3F);
+    const __m128i cont = _mm_set1_epi16(0x80);
+    // The last byte is the unit itself or a continuation of its low six bits;
+    // the middle one a two-byte lead or the continuation of the next six bits;
+    // the first a three-byte lead.
+    const __m128i last = _mm_or_si128(_mm_and_si128(one, x),
+                                      _mm_andnot_si128(one, _mm_or_si128(_mm_and_si128(x, low6), cont)));
+    const __m128i bits6 = _mm_srli_epi16(x, 6);
+    const __m128i middle =
+        _mm_or_si128(_mm_and_si128(upToTwo, _mm_or_si128(bits6, _mm_set1_epi16(0xC0))),
+                     _mm_andnot_si128(upToTwo, _mm_or_si128(_mm_and_si128(bits6, low6), cont)));
+    const __m128i first = _mm_or_si128(_mm_srli_epi16(x, 12), _mm_set1_epi16(0xE0));
+    const __m128i firstMiddle = _mm_or_si128(first, _mm_slli_epi16(middle, 8));
+    const u32 many = ~u32(_mm_movemask_epi8(_mm_packs_epi16(one, one))) & 0xFF;
+    const u32 three = ~u32(_mm_movemask_epi8(_mm_packs_epi16(upToTwo, upToTwo))) & 0xFF;
+    const u32 lo = (many & 0x0F) | (three & 0x0F) << 4;
+    const u32 hi = many >> 4 | (three >> 4) << 4;
+    const __m128i lanesLo = _mm_unpacklo_epi16(firstMiddle, last);
+    const __m128i lanesHi = _mm_unpackhi_epi16(firstMiddle, last);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(q),
+                     _mm_shuffle_epi8(lanesLo, _mm_load_si128(reinterpret_cast<const __m128i*>(kByteGather.control[lo]))));
+    q += kByteGather.length[lo];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(q),
+                     _mm_shuffle_epi8(lanesHi, _mm_load_si128(reinterpret_cast<const __m128i*>(kByteGather.control[hi]))));
+    q += kByteGather.length[hi];
+    p += 8;
+    return true;
+}
+
+// The scalar kernel with blocks of eight units while there is ample source and
+// room, and eight ASCII units per step after that.
+//
+// A block may leave up to 12 scratch bytes past its output. The block loop
+// keeps at least 24 source units (24 more bytes) and 40 bytes of room after
+// every block, so the output that follows always covers the scratch: nothing
+// is left written past the reported count.
 template <bool BigEndian>
 UtfProgress fastKernel(const u16* src, int srcLen, u8* dst, int dstLen) {
     const u16* p = src;
     const u16* const end = src + srcLen;
     u8* q = dst;
     u8* const dend = dst + dstLen;
+    while (end - p >= 32 && dend - q >= 64) {
+        if (encodeBlock<BigEndian>(p, q)) continue;
+        // Eight units one character at a time (at most 9 units, 27 bytes:
+        // never out of room).
+        const u16* const stop = p + 8;
+        while (p < stop) p += putCharacter<BigEndian>(p, end, q, dend);
+    }
     // Bits that must be clear in an ASCII unit, in memory byte order.
     const __m128i nonAscii = _mm_set1_epi16(int16_t(BigEndian ? 0x80FF : 0xFF80));
     const __m128i zero = _mm_setzero_si128();
