@@ -299,6 +299,7 @@ ZunStatus openGroup(RegExpCompiler* c) {
                 const bool extendedOnly = (q - p == 1 && regexpCompareBytes(p - 1, onlyX, 3) == 0) ||
                                           (q - p == 2 && regexpCompareBytes(p - 1, onlyNotX, 4) == 0);
                 if (!extendedOnly) regexpAppend(c, RE_SET_OPTS, (int32_t)f, 0, 0);
+                else c->optionOnlyEnd = q + 1;
                 --c->depth;
                 --c->serial;
                 c->pos = q + 1;
@@ -391,7 +392,9 @@ int32_t openOfGroupEnd(const RegExpCompiler* c, int32_t end) {
 
 ZunStatus quantifier(RegExpCompiler* c) {
     const u8* start = c->pos;
-    if (c->absorbedQuantifierEnd == start)
+    // Right after a quantifier a look-around absorbed, or after "(?x)" or
+    // "(?-x)", which write no node, a quantifier has no element.
+    if (c->absorbedQuantifierEnd == start || c->optionOnlyEnd == start)
         return regexpFail(c, zunStsRegExpQuantErr, regexpOffset(c, start));
     splitRunForQuantifier(c);
     int32_t minimum, maximum;
@@ -463,7 +466,10 @@ ZunStatus regexpCompileBody(RegExpCompiler* c) {
         ZunStatus s = zunStsOk;
         if (b == 0) {
             flush(c);
-            return c->overflow ? regexpFail(c, zunStsRegExpGroupingErr, c->patternLength) : zunStsOk;
+            // The pre-scan balanced the parentheses; a group still open here
+            // would leave an open node without its body length.
+            if (c->overflow || c->depth != 0) return regexpFail(c, zunStsRegExpGroupingErr, c->patternLength);
+            return zunStsOk;
         }
         switch (b) {
             case '\\':
@@ -562,6 +568,7 @@ ZunStatus zunsRegExpInit(const char* pPattern, const char* pOptions, ZunRegExpSt
     c.lastCloseIndex = c.lastCloseOpen = -1;
     c.classHeader = c.classEnd = -1;
     c.absorbedQuantifierEnd = nullptr;
+    c.optionOnlyEnd = nullptr;
     c.errorOffset = 0;
     c.overflow = false;
 

@@ -47,6 +47,8 @@ struct RegExpCompiler {
     // Position just past a quantifier that was absorbed by a look-around, so a
     // second quantifier right after it is still refused; null when none.
     const u8* absorbedQuantifierEnd;
+    // Position just past "(?x)" or "(?-x)", which write no node.
+    const u8* optionOnlyEnd;
 
     int32_t errorOffset;
     // Set when a node did not fit the room (cannot happen while the room

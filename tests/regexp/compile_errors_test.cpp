@@ -63,6 +63,10 @@ const ErrorCase errorCases[] = {
     // second quantifier.
     {"x(?=b)?*", "", zunStsRegExpQuantErr, 7},
     {"(?=b)*", "", zunStsOk, -1},
+    // "(?x)" writes no node, but is no element a quantifier could repeat.
+    {"a(?x)*", "", zunStsRegExpQuantErr, 5},
+    {"a(?-x)+", "x", zunStsRegExpQuantErr, 6},
+    {"a(?x) *", "", zunStsOk, -1},
     // Parentheses and group forms.
     {"(a", "", zunStsRegExpGroupingErr, 2},
     {"a)", "", zunStsRegExpGroupingErr, 1},
