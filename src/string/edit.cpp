@@ -44,7 +44,7 @@ ZunStatus concatList(const u8* const* pSrcArr, const int* srcLenArr, int numSrc,
         if (!src) return zunStsNullPtr;
         if (len < 0) return zunStsBadLength;
         if (withDelim && k > 0) *out++ = delim;
-        copyBytes(src, out, len);
+        if (src != out) copyBytes(src, out, len);  // a string already in place stays
         out += len;
     }
     return zunStsOk;
@@ -63,7 +63,7 @@ using zun::u8;
 ZunStatus zunsConcat_8u(const uint8_t* pSrc1, int len1, const uint8_t* pSrc2, int len2, uint8_t* pDst) {
     if (!pSrc1 || !pSrc2 || !pDst) return zunStsNullPtr;
     if (len1 < 0 || len2 < 0) return zunStsBadLength;
-    zun::copyBytes(pSrc1, pDst, len1);
+    if (pSrc1 != pDst) zun::copyBytes(pSrc1, pDst, len1);  // appending to pSrc1 in place
     zun::copyBytes(pSrc2, pDst + len1, len2);
     return zunStsOk;
 }

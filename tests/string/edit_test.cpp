@@ -35,6 +35,18 @@ TEST(Concat, JoinsTwoStrings) {
     EXPECT_EQ(out, "########");
 }
 
+TEST(Concat, AppendsToTheFirstStringInPlace) {
+    std::string buf = "abc####";
+    ASSERT_EQ(zunsConcat_8u(bytes(buf), 3, bytes(std::string("de")), 2, bytes(buf)), zunStsOk);
+    EXPECT_EQ(buf, "abcde##");
+    std::string list = "one######";
+    std::string two = "two";
+    const uint8_t* ptrs[2] = {bytes(list), bytes(two)};
+    int lens[2] = {3, 3};
+    ASSERT_EQ(zunsConcatC_8u_D2L(ptrs, lens, 2, '+', bytes(list)), zunStsOk);
+    EXPECT_EQ(list, "one+two##");
+}
+
 TEST(Concat, AgreesWithAPlainJoinAtEveryLengthAndAlignment) {
     ByteSlot s1, s2, dst(700);
     std::mt19937 rng(8);
