@@ -1,0 +1,82 @@
+// Test helpers for the matcher and search suites: a compiled pattern in its
+// own block, and a search that runs the subject from the end of a guarded
+// buffer through both the fast and the plain engine and checks they agree.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "regexp/search.h"
+#include "regexp/state.h"
+#include "support/guarded_buffer.h"
+#include "zunch.h"
+
+namespace zuntest {
+
+class Compiled {
+public:
+    Compiled(const std::string& pattern, const char* options = "") {
+        int size = 0;
+        zunsRegExpGetSize(pattern.c_str(), &size);
+        block_.assign(size_t(size) + 16, 0);
+        int errOffset = 0;
+        status_ = zunsRegExpInit(pattern.c_str(), options, state(), &errOffset);
+    }
+    ZunRegExpState* state() {
+        // Nodes hold pointers into the block: it must not move after compiling.
+        return reinterpret_cast<ZunRegExpState*>(block_.data());
+    }
+    ZunStatus status() const { return status_; }
+
+private:
+    std::vector<uint8_t> block_;
+    ZunStatus status_;
+};
+
+struct SearchResult {
+    ZunStatus status;
+    std::string records;  // "start+length" per record (offsets in the subject), "x" for unset
+
+    bool operator==(const SearchResult& o) const { return status == o.status && records == o.records; }
+};
+
+inline std::ostream& operator<<(std::ostream& os, const SearchResult& r) {
+    return os << "status " << r.status << " [" << r.records << "]";
+}
+
+inline std::string describe(const uint8_t* subject, const ZunRegExpFind* m, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) {
+        if (!out.empty()) out += ' ';
+        if (m[i].start == nullptr && m[i].length == -1)
+            out += 'x';
+        else
+            out += std::to_string(m[i].start - subject) + "+" + std::to_string(m[i].length);
+    }
+    return out;
+}
+
+// One search with the subject ending right before a guard page.
+inline SearchResult searchOnce(ZunRegExpState* state, const std::string& subject, int capacity, int plain,
+                               int includeWhole = 0) {
+    GuardedBuffer buffer(subject.size() + 1);
+    const uint8_t* p = buffer.placeAtEnd(subject.data(), subject.size());
+    std::vector<ZunRegExpFind> records(size_t(capacity) + 1);
+    int n = capacity;
+    const ZunStatus status = zun::regexpSearchWith(p, int(subject.size()), state, records.data(), &n, includeWhole, plain);
+    if (status < 0) return {status, ""};
+    return {status, describe(p, records.data(), n)};
+}
+
+// The fast and the plain engine must agree; returns the fast result.
+inline SearchResult searchBoth(ZunRegExpState* state, const std::string& subject, int capacity = 16) {
+    const SearchResult fast = searchOnce(state, subject, capacity, 0);
+    const SearchResult plain = searchOnce(state, subject, capacity, 1);
+    EXPECT_EQ(fast, plain) << "fast and plain engines differ on subject \"" << subject << "\"";
+    return fast;
+}
+
+}  // namespace zuntest
