@@ -10,15 +10,25 @@
 namespace zun {
 namespace {
 
-// The plain recurrence over a run of bytes; short runs only.
-inline u32 shiftXorRun(const u8* p, int n) {
+// The plain recurrence over a run of N bytes.
+template <int N>
+inline u32 shiftXorRun(const u8* p) {
     u32 h = 0;
-    for (int i = 0; i < n; ++i) h = (h << 1) ^ p[i];
+    for (int i = 0; i < N; ++i) h = (h << 1) ^ p[i];
     return h;
 }
 
+// A piece of M bytes as two independent half runs joined by a shift, appended
+// to the hash of what came before it.
+template <int M>
+inline u32 appendPiece(u32 h, const u8* p) {
+    const u32 a = shiftXorRun<M / 2>(p);
+    const u32 b = shiftXorRun<M / 2>(p + M / 2);
+    return (h << M) ^ (a << (M / 2)) ^ b;
+}
+
 // Fewer than 32 bytes: pieces of 1, 2, 4, 8 and 16 bytes as the length's bits
-// demand; a piece of m bytes is two independent half runs joined by a shift.
+// demand, in order.
 u32 shiftXorShort(const u8* p, int n) {
     u32 h = 0;
     if (n & 1) h = *p++;
@@ -26,14 +36,15 @@ u32 shiftXorShort(const u8* p, int n) {
         h = (h << 2) ^ (u32(p[0]) << 1) ^ p[1];
         p += 2;
     }
-    for (int m = 4; m <= 16; m <<= 1) {
-        if (!(n & m)) continue;
-        const int half = m / 2;
-        const u32 a = shiftXorRun(p, half);
-        const u32 b = shiftXorRun(p + half, half);
-        h = (h << m) ^ (a << half) ^ b;
-        p += m;
+    if (n & 4) {
+        h = appendPiece<4>(h, p);
+        p += 4;
     }
+    if (n & 8) {
+        h = appendPiece<8>(h, p);
+        p += 8;
+    }
+    if (n & 16) h = appendPiece<16>(h, p);
     return h;
 }
 
