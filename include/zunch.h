@@ -110,7 +110,8 @@ typedef struct ZunRegExpReplaceState ZunRegExpReplaceState;
 /* 1. Address of the constant version record; the same on every call. */
 ZUNCH_API const ZunLibVersion* zunchGetLibVersion(void);
 
-/* 2. Three-way comparison ignoring ASCII letter case: *pResult <0, 0 or >0. */
+/* 2. As zunsCompare_8u after folding A-Z to a-z: *pResult is the difference of the
+   first unequal folded bytes, or 0. */
 ZUNCH_API ZunStatus zunsCompareIgnoreCaseLatin_8u(const uint8_t* pSrc1, const uint8_t* pSrc2,
                                                   int len, int* pResult);
 
