@@ -1,5 +1,10 @@
-// zunsRegExpReplace_8u: waits for the search; checks its arguments meanwhile.
-#include "core/base.h"
+// zunsRegExpReplace_8u: one search (the first match, or every match with the
+// option "g"), then the output assembly, or a plain copy when nothing matched.
+#include "core/block.h"
+#include "regexp/node.h"
+#include "regexp/replace.h"
+#include "regexp/search.h"
+#include "regexp/state.h"
 
 ZunStatus zunsRegExpReplace_8u(const uint8_t* pSrc, int* pSrcLen, uint8_t* pDst, int* pDstLen,
                                ZunRegExpFind* pMatch, int* pNumMatch, ZunRegExpState* pState,
@@ -7,5 +12,25 @@ ZunStatus zunsRegExpReplace_8u(const uint8_t* pSrc, int* pSrcLen, uint8_t* pDst,
     if (!pSrc || !pSrcLen || !pDst || !pDstLen || !pMatch || !pNumMatch || !pState || !pReplaceState)
         return zunStsNullPtr;
     if (*pSrcLen < 1 || *pDstLen < 1) return zunStsBadSize;
-    return zunStsNotImplemented;
+
+    const int srcLen = *pSrcLen;
+    const int capacity = *pDstLen;
+    const int recordCapacity = *pNumMatch;
+    // The search checks the magic word; flags and captureCount are read only after it passed.
+    const bool findAll = pState->magic == zun::RE_STATE_MAGIC && (pState->flags & zun::RE_FLAG_GLOBAL);
+    ZunStatus status = zun::regexpSearch(pSrc, srcLen, pState, pMatch, pNumMatch, findAll ? 1 : 0);
+    if (status == zunStsBadRegExpState) return status;  // a foreign block: nothing else is touched
+
+    if (*pNumMatch <= 0) {
+        const int n = srcLen < capacity ? srcLen : capacity;
+        zun::copyBytes(pSrc, pDst, n);
+        *pSrcLen = n;
+        *pDstLen = n;
+        return status;
+    }
+
+    zun::RegExpReplaceMatches matches{pMatch, *pNumMatch, pState->captureCount, findAll,
+                                      findAll && *pNumMatch >= recordCapacity};
+    zun::regexpReplaceAssemble(pSrc, srcLen, pDst, capacity, matches, pReplaceState, pSrcLen, pDstLen);
+    return status;
 }

@@ -83,6 +83,15 @@ void assembleFirst(const u8* src, int srcLen, Output& out, const RegExpReplaceMa
     }
 }
 
+// A point where a call may stop: the output for the source before `pos` is
+// complete in the first `written` bytes, and a call continuing at `pos` gives
+// the rest. After an empty match at p the point stays before its replacement,
+// since a call starting at p finds that match again.
+struct StopPoint {
+    int pos;
+    int written;
+};
+
 void assembleAll(const u8* src, int srcLen, Output& out, const RegExpReplaceMatches& m,
                  const ZunRegExpReplaceState* f, int* pConsumed) {
     const int per = m.captureCount > 0 ? m.captureCount : 1;
@@ -96,51 +105,48 @@ void assembleAll(const u8* src, int srcLen, Output& out, const RegExpReplaceMatc
     const bool mayHaveMore = m.recordsFull && !endReached;
     if (mayHaveMore && matchCount > 1 && m.recordCount % per != 0) --matchCount;
 
-    int cursor = 0;
-    // An empty match at the cursor is left out when the call stops there, so
-    // that a call continuing from the cursor inserts its replacement once.
-    int emptyAtCursorOutput = -1;
-    auto stopAtCursor = [&]() {
-        if (emptyAtCursorOutput >= 0) out.written = emptyAtCursorOutput;
-        *pConsumed = cursor;
+    // A stop at the very end of the source would tell the caller it is done,
+    // losing an empty match still due there; such a stop falls back to the
+    // last point before the end.
+    StopPoint point{0, 0}, pointBeforeEnd{0, 0};
+    auto mark = [&](int pos) {
+        point = StopPoint{pos, out.written};
+        if (pos < srcLen) pointBeforeEnd = point;
     };
+    auto stop = [&](const StopPoint& p) {
+        out.written = p.written;
+        *pConsumed = p.pos;
+    };
+    auto stopWithWorkDue = [&]() { stop(point.pos < srcLen ? point : pointBeforeEnd); };
 
+    int cursor = 0;
     for (int j = 0; j < matchCount; ++j) {
         const int base = j * per;
         const int start = int(m.records[base].start - src);
         const int length = m.records[base].length;
-        if (!out.fits(start - cursor)) {
-            stopAtCursor();
-            return;
-        }
+        if (!out.fits(start - cursor)) return stopWithWorkDue();
         out.put(src + cursor, start - cursor);
-        if (start != cursor) emptyAtCursorOutput = -1;
-        if (!out.fits(replacementLength(f, m, base))) {
-            cursor = start;  // an empty match right before is still left out
-            stopAtCursor();
-            return;
-        }
-        const int before = out.written;
+        if (start != cursor) mark(start);
+        if (!out.fits(replacementLength(f, m, base))) return stopWithWorkDue();
         putReplacement(out, f, m, base);
         cursor = start + length;
-        emptyAtCursorOutput = length == 0 ? before : -1;
+        if (length > 0) mark(cursor);
     }
 
-    const int rest = srcLen - cursor;
     if (mayHaveMore) {
-        // Stopping after an empty match at the very start would make no
-        // progress at all; replacing it and copying the rest is the lesser harm.
-        const bool noProgress = emptyAtCursorOutput == 0 && cursor == 0;
-        if (!noProgress) {
-            stopAtCursor();
-            return;
-        }
+        const StopPoint& p = point.pos < srcLen ? point : pointBeforeEnd;
+        if (p.pos > 0) return stop(p);
+        // Nothing to stop at but the start (a record array of one match):
+        // rather than make no progress, end after the match, or, after an
+        // empty match at the start, copy the rest as if no more followed.
+        if (point.pos > 0) return stop(point);
     }
+    const int rest = srcLen - cursor;
     if (out.fits(rest)) {
         out.put(src + cursor, rest);
         *pConsumed = srcLen;
     } else {
-        stopAtCursor();
+        stopWithWorkDue();
     }
 }
 

@@ -242,7 +242,10 @@ TEST(ReplaceAssembly, EveryMatchWithRoomRule) {
     const std::vector<Rec> emptyEverywhere = {{0, 0}, {1, 0}, {2, 0}, {3, 0}};
     const AssemblyCase cases[] = {
         {"empty matches everywhere", "abc", "-", emptyEverywhere, 1, true, 8, "-a-b-c-", 3, true},
-        {"stops before the last replacement", "abc", "-", emptyEverywhere, 1, true, 7, "-a-b-c", 3, true},
+        // No room for the insertion at the very end: a stop there would report the whole
+        // source as done and lose it, so the call stops before the last byte instead.
+        {"no room for the last replacement", "abc", "-", emptyEverywhere, 1, true, 7, "-a-b", 2, true},
+        {"last match ends the source, array full", "xab", "<$&>", {{1, 2}}, 1, true, 20, "x", 1, true},
         {"groups per match", "xaybz", "<$1>", {{1, 1}, {1, 1}, {3, 1}, {3, 1}}, 2, true, 20, "x<a>y<b>z", 5, false},
         {"gap does not fit", "xaybz", "<$1>", {{1, 1}, {1, 1}, {3, 1}, {3, 1}}, 2, true, 5, "x<a>", 2, false},
         {"second replacement does not fit", "xaybz", "<$1>", {{1, 1}, {1, 1}, {3, 1}, {3, 1}}, 2, true, 8,
