@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "regexp/chartest.h"
+#include "regexp/chartest_support.h"
 #include "regexp/property.h"
 #include "support/guarded_buffer.h"
 #include "unicode/ucd.h"
@@ -519,6 +520,62 @@ TEST(ClassTest, RandomClassesOnSubjectsAtAGuardPageConsumeWithinTheSubject) {
         int length = cls.test(p, n, flags);
         ASSERT_LE(length, n);
     }
+}
+
+// ---- through compiled patterns ----
+
+TEST(CharacterTestsInPatterns, TypesDotsAndInvalidBytes) {
+    const chartest::PatternCase cases[] = {
+        {"\\w", "", "\xC3\xA9", "none"},             // \w refuses both bytes of "é"
+        {"\\W", "", "\xC3\xA9", "0+2"},              // \W takes them at once
+        {".", "", "\xE2\x82\xAC", "0+3"},
+        {"\\C", "", "\xFF", "0+1"},
+        {".", "", "\xFF", "0+1"},
+        {"[\\x80-\\xFF]", "", "\xFF", "0+1"},
+        {"\\x{FF}", "", "\xFF", "none"},            // an invalid byte is no code point
+        {"\\x{FF}", "", "\xC3\xBF", "0+2"},
+        {"\\x{2F}", "", "\xC0\xAF", "none"},        // the overlong "/" is two invalid bytes
+        {"..", "", "\xC0\xAF", "0+2"},
+        {"[^a]", "", "\xC3\xA9", "0+2"},
+        {"[^a]", "", "a", "none"},
+        {"k", "i", "\xE2\x84\xAA", "none"},          // "k" is no match for the Kelvin sign
+        {"k", "i", "K", "0+1"},
+        {"[\xE2\x84\xAA]", "i", "k", "0+1"},         // a Kelvin-sign member matches "k", one byte
+        {"[a-z]", "i", "Q", "0+1"},
+        {"[\xC3\x80-\xC3\x9E]", "i", "\xC3\xA9", "0+2"},  // "[À-Þ]" caselessly takes "é"
+        {"\\X", "", "e\xCC\x81\xCC\x82x", "0+5"},
+        {"\\X", "", "\xCC\x81", "none"},
+    };
+    chartest::expectMatches(cases, sizeof cases / sizeof cases[0]);
+}
+
+TEST(CharacterTestsInPatterns, MultiByteMembersMatchByCodePoint) {
+    const chartest::PatternCase cases[] = {
+        {"[\xC3\xA9]", "", "\xC3\xA9", "0+2"},          // "[é]"
+        {"[\xC3\xA9" "a]", "", "\xC3\xA9", "0+2"},         // "[éa]"
+        {"[\xC3\xA9]", "i", "\xC3\x89", "0+2"},         // "[é]" caselessly takes "É"
+        {"[\xC3\xA9" "a]", "i", "\xC3\x89", "0+2"},
+        {"[\xC3\xA9]", "", "\xE9", "none"},              // never a lone byte E9
+        {"[\xC3\xA9" "a]", "", "\xE9", "none"},
+        {"[\\xE9]", "", "\xE9", "0+1"},                 // a byte escape keeps byte semantics
+        {"[\\xE9a]", "", "\xC3\xA9", "none"},
+        {"[a]", "", "a", "0+1"},
+        {"[\xE2\x82\xAC]", "", "x\xE2\x82\xAC", "1+3"},
+    };
+    chartest::expectMatches(cases, sizeof cases / sizeof cases[0]);
+}
+
+TEST(CharacterTestsInPatterns, NegatedPosixNamesMatchExactlyWhatTheNameDoesNot) {
+    const chartest::PatternCase cases[] = {
+        {"[[:^alpha:]]", "", "a", "none"},   {"[[:^alpha:]]", "", "Z", "none"},   {"[[:^alpha:]]", "", "1", "0+1"},
+        {"[[:^alpha:]]", "i", "a", "none"},  {"[[:^alpha:]]", "", "\xC3\xA9", "0+2"},
+        {"[[:^alnum:]x]", "", "-", "0+1"},   {"[[:^alnum:]x]", "", "x", "0+1"},   {"[[:^alnum:]x]", "", "b", "none"},
+        {"[[:^digit:]]", "", "5", "none"},   {"[[:^digit:]]", "", "a", "0+1"},
+        {"[[:^word:]]", "", "a", "none"},    {"[[:^word:]]", "", "-", "0+1"},     {"[[:^word:]]", "", "\xC3\xA9", "0+2"},
+        {"[[:^space:]]", "", " ", "none"},   {"[[:^space:]]", "", "\x0B", "none"}, {"[[:^space:]]", "", "x", "0+1"},
+        {"[[:^xdigit:]]", "i", "F", "none"}, {"[[:^xdigit:]]", "i", "g", "0+1"},
+    };
+    chartest::expectMatches(cases, sizeof cases / sizeof cases[0]);
 }
 
 }  // namespace

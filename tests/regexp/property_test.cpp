@@ -6,6 +6,7 @@
 #include <random>
 #include <string>
 
+#include "regexp/chartest_support.h"
 #include "regexp/property.h"
 #include "support/guarded_buffer.h"
 #include "unicode/ucd.h"
@@ -290,6 +291,51 @@ TEST(PropertyParser, RandomTextNeverReadsPastTheTerminatorAndFailsCleanly) {
             ASSERT_EQ(std::memcmp(&nodes[0], &kUntouched, sizeof(RegExpNode)), 0) << text;
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PropertiesInPatterns, NegationInsideAClassAppliesOnce) {
+    const chartest::PatternCase cases[] = {
+        {"[\\P{InBasicLatin}]", "", "\xC3\xA9", "0+2"},
+        {"[\\P{InBasicLatin}]", "", "a", "none"},
+        {"[^\\P{InBasicLatin}]", "", "a", "0+1"},
+        {"[^\\P{InBasicLatin}]", "", "\xC3\xA9", "none"},
+        {"[\\p{^InBasicLatin}]", "", "a", "none"},
+        {"[\\P{Lu}]", "", "a", "0+1"},
+        {"[\\P{Lu}]", "", "A", "none"},
+        {"[^\\P{Lu}]", "", "A", "0+1"},
+        {"[\\P{Greek}]", "", "\xCE\xB1", "none"},
+        {"[^\\P{Greek}]", "", "\xCE\xB1", "0+2"},
+        {"[\\P{Any}]", "", "a", "none"},
+        {"\\P{InBasicLatin}", "", "a\xC3\xA9", "1+2"},
+    };
+    chartest::expectMatches(cases, sizeof cases / sizeof cases[0]);
+}
+
+TEST(PropertiesInPatterns, ExactBlockNamesAndPrefixes) {
+    const chartest::PatternCase cases[] = {
+        {"\\p{InCJKUnifiedIdeographs}", "", "\xE4\xB8\x80", "0+3"},      // U+4E00
+        {"\\p{InCJKUnifiedIdeographs}", "", "\xE9\xBF\xBF", "0+3"},      // U+9FFF
+        {"\\p{InCJKUnifiedIdeographs}", "", "\xE3\x90\x80", "none"},     // U+3400, Extension A
+        {"\\p{InCJKUnifiedIdeographsExtensionA}", "", "\xE3\x90\x80", "0+3"},
+        {"\\p{InGreek}", "", "\xCE\xB1", "0+2"},
+        {"\\p{InGreek}", "", "\xCF\xBF", "0+2"},                           // U+03FF, end of the block
+        {"\\p{In}", "", "\xC3\xA9" "a", "2+1"},                               // InBasicLatin
+        {"\\p{InArabic}", "", "\xDD\x90\xD8\x80", "2+2"},                // U+0750 is ArabicSupplement
+        {"\\p{Inherited}", "", "a\xCC\x81", "1+2"},
+        {"\\p{Greek}+", "", "ab \xCE\xB1\xCE\xB2 c", "3+4"},
+        {"\\p{Cn}", "", "\xE4\xB8\x80", "none"},
+        {"\\P{Lu}", "", "\xE9\xBF\x84", "0+3"},                           // unassigned U+9FC4
+        {"\\p{Co}", "", "\xEE\x80\x80", "0+3"},
+        {"\\p{Common}", "", "a1", "1+1"},
+        {"\\p{Lux}", "", "a", "status -183"},
+        {"\\p{latin}", "", "a", "status -183"},
+        {"\\p{Greek", "", "a", "status -183"},
+    };
+    chartest::expectMatches(cases, sizeof cases / sizeof cases[0]);
 }
 
 }  // namespace
