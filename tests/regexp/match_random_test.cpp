@@ -1,0 +1,135 @@
+// Random patterns from a small grammar over a tiny alphabet, searched in short
+// random subjects that end at a guard page: the fast engine and the plain
+// engine must give the same status and records in both subject formats, with
+// and without "g", at small and default match limits. Under ASan this also
+// checks that no search reads outside the subject or the state.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "regexp/match_support.h"
+
+namespace {
+
+using zuntest::Compiled;
+using zuntest::searchOnce;
+
+class PatternGenerator {
+public:
+    explicit PatternGenerator(uint32_t seed) : rng_(seed) {}
+
+    std::string pattern() {
+        groups_ = 0;
+        return alternation(0);
+    }
+
+private:
+    int pick(int n) { return int(rng_() % uint32_t(n)); }
+
+    std::string alternation(int depth) {
+        std::string s = sequence(depth);
+        while (pick(5) == 0) s += "|" + sequence(depth);
+        return s;
+    }
+    std::string sequence(int depth) {
+        std::string s;
+        const int n = pick(4);
+        for (int i = 0; i < n; ++i) s += quantified(depth);
+        return s;
+    }
+    std::string quantified(int depth) {
+        std::string a = atom(depth);
+        static const char* const quantifiers[] = {"*", "+", "?", "{1,2}", "*?", "+?", "??", "{0,2}?", "{2}"};
+        if (pick(3) == 0 && a[0] != '(' ) a += quantifiers[pick(9)];
+        else if (pick(6) == 0 && a.size() > 1 && a[0] == '(' && a[1] != '?') a += quantifiers[pick(9)];
+        else if (pick(8) == 0 && a.rfind("(?:", 0) == 0) a += quantifiers[pick(9)];
+        else if (pick(8) == 0 && a.rfind("(?>", 0) == 0) a += quantifiers[pick(9)];
+        return a;
+    }
+    std::string atom(int depth) {
+        static const char* const simple[] = {"a", "b", "a", "b", ".", "[ab]", "[^a]", "\\w", "\\W", "\xC3\xA9",
+                                             "^", "$", "\\b", "\\B", "\\C", "[a\xC3\xA9]", "\\x{E9}", "\\p{L}",
+                                             "\\X", "(?i)", "ab", "\\Z", "\\z", "\\A", "\\G", "\\s"};
+        const int choice = depth >= 3 ? 0 : pick(10);
+        switch (choice) {
+        case 1: ++groups_; return "(" + alternation(depth + 1) + ")";
+        case 2: return "(?:" + alternation(depth + 1) + ")";
+        case 3: return "(?=" + alternation(depth + 1) + ")";
+        case 4: return "(?!" + alternation(depth + 1) + ")";
+        case 5: return "(?>" + alternation(depth + 1) + ")";
+        case 6: {
+            static const char* const behind[] = {"(?<=a)", "(?<!b)", "(?<=\xC3\xA9)", "(?<=.)", "(?<!a|b)", "(?<=ab)"};
+            return behind[pick(6)];
+        }
+        case 7:
+            if (groups_ > 0) return "\\" + std::to_string(1 + pick(groups_));
+            return "a";
+        case 8:
+            if (groups_ > 0 && pick(2) == 0) return "(?(1)" + sequence(depth + 1) + "|" + sequence(depth + 1) + ")";
+            return "(?(?=a)" + sequence(depth + 1) + "|b)";
+        default: return simple[pick(26)];
+        }
+    }
+
+    std::mt19937 rng_;
+    int groups_ = 0;
+};
+
+std::string randomSubject(std::mt19937& rng) {
+    static const char* const pieces[] = {"a", "b", "a", "b", "A", "\xC3\xA9", "\n", " ", "\xA9", "e\xCC\x81"};
+    std::string s;
+    const int n = int(rng() % 9);
+    for (int i = 0; i < n; ++i) s += pieces[rng() % 10];
+    return s;
+}
+
+TEST(MatchRandom, FastAndPlainEnginesAgree) {
+    PatternGenerator patterns(12345);
+    std::mt19937 rng(777);
+    static const char* const options[] = {"", "g", "i", "m", "s", "gi", "gm"};
+    static const int limits[] = {10000, 10000, 10000, 0, 4, 8, 12, 20, 40, 80};
+    int compiled = 0;
+    for (int iteration = 0; iteration < 4000; ++iteration) {
+        const std::string pattern = patterns.pattern();
+        const char* opts = options[rng() % 7];
+        Compiled re(pattern, opts);
+        if (re.status() != zunStsOk) continue;
+        ++compiled;
+        for (int s = 0; s < 6; ++s) {
+            const std::string subject = randomSubject(rng);
+            const int format = int(rng() % 2);
+            const int limit = limits[rng() % 10];
+            const int capacity = 1 + int(rng() % 6);
+            zunsRegExpSetFormat(format, re.state());
+            zunsRegExpSetMatchLimit(limit, re.state());
+            const auto fast = searchOnce(re.state(), subject, capacity, 0);
+            const auto plain = searchOnce(re.state(), subject, capacity, 1);
+            ASSERT_EQ(fast, plain) << "pattern \"" << pattern << "\" options \"" << opts << "\" format " << format
+                                   << " limit " << limit << " capacity " << capacity << " subject \"" << subject
+                                   << "\"";
+        }
+    }
+    EXPECT_GT(compiled, 2000);
+}
+
+// Longer subjects over the alphabet, where the start filter and the backward
+// stepping of the loops have room to skip.
+TEST(MatchRandom, FastAndPlainAgreeOnLongerSubjects) {
+    PatternGenerator patterns(999);
+    std::mt19937 rng(4242);
+    for (int iteration = 0; iteration < 1500; ++iteration) {
+        const std::string pattern = patterns.pattern();
+        Compiled re(pattern, rng() % 2 ? "g" : "");
+        if (re.status() != zunStsOk) continue;
+        std::string subject;
+        const int pieces = 10 + int(rng() % 40);
+        for (int i = 0; i < pieces; ++i) subject += randomSubject(rng);
+        zunsRegExpSetFormat(int(rng() % 2), re.state());
+        const auto fast = searchOnce(re.state(), subject, 64, 0);
+        const auto plain = searchOnce(re.state(), subject, 64, 1);
+        ASSERT_EQ(fast, plain) << "pattern \"" << pattern << "\" subject \"" << subject << "\"";
+    }
+}
+
+}  // namespace
