@@ -58,7 +58,6 @@ struct RegExpCompiler {
 
     u32 flagStack[RE_MAX_DEPTH + 1];     // flags saved at each "(", by depth
     int32_t openStack[RE_MAX_DEPTH + 1];  // node index of the open at each depth
-    int32_t serialStack[RE_MAX_DEPTH + 1];  // serial of the open at each depth
 };
 
 // Fails with status at offset (a byte index into the pattern).

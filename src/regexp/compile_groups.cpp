@@ -103,12 +103,14 @@ struct CharCounter {
     }
 };
 
+// Lengths stay at most LENGTH_LIMIT, so a frame holds them in 32 bits and
+// the whole stack stays small; sums are formed in 64 bits and checked.
 struct LengthFrame {
-    int64_t total;   // L
-    int64_t last;    // E: length of the last element
-    int64_t first;   // F: length of the first alternative
-    bool alternatives;
+    int32_t total;     // L
+    int32_t last;      // E: length of the last element
+    int32_t first;     // F: length of the first alternative
     int32_t lastBody;  // index of the frame's last body node
+    bool alternatives;
 };
 
 constexpr int64_t LENGTH_LIMIT = 0x3FFFFFFF;
@@ -119,25 +121,32 @@ int32_t regexpFixedLength(const RegExpNode* nodes, int32_t open, int32_t n) {
     if (n < 1) return 0;
     LengthFrame stack[RE_MAX_DEPTH + 2];
     int top = 0;
-    stack[0] = LengthFrame{0, 0, 0, false, open + n};
+    stack[0] = LengthFrame{0, 0, 0, open + n, false};
     CharCounter literal;
     int32_t i = open + 1;
+    // Adds to a frame's total; false when it passes the limit.
+    auto add = [](LengthFrame& f, int64_t amount) {
+        const int64_t sum = int64_t(f.total) + amount;
+        if (sum > LENGTH_LIMIT || sum < 0) return false;
+        f.total = int32_t(sum);
+        return true;
+    };
     auto endLiteral = [&]() {
         literal.finish();
-        stack[top].total += literal.count;
+        const int64_t count = literal.count;
         literal.count = 0;
+        return add(stack[top], count);
     };
     for (;;) {
         while (i > stack[top].lastBody) {
-            endLiteral();
+            if (!endLiteral()) return -1;
             const LengthFrame& f = stack[top];
-            int64_t length = f.total;
             if (f.alternatives && f.total != f.first) return -1;
-            if (length > LENGTH_LIMIT) return -1;
-            if (top == 0) return (int32_t)length;
+            const int32_t length = f.total;
+            if (top == 0) return length;
             const int32_t groupEnd = f.lastBody + 1;
             --top;
-            stack[top].total += length;
+            if (!add(stack[top], length)) return -1;
             stack[top].last = length;
             i = groupEnd + 1;
         }
@@ -151,6 +160,7 @@ int32_t regexpFixedLength(const RegExpNode* nodes, int32_t open, int32_t n) {
                     ++i;
                 }
                 literal.feedRepeated(u8(node.arg1), copies);
+                if (literal.count > LENGTH_LIMIT) return -1;
                 f.last = 1;
                 ++i;
                 break;
@@ -158,24 +168,23 @@ int32_t regexpFixedLength(const RegExpNode* nodes, int32_t open, int32_t n) {
             case RE_STRING: {
                 const u8* end = static_cast<const u8*>(node.data);
                 for (const u8* p = end - node.arg2; p < end; ++p) literal.feed(*p);
+                if (literal.count > LENGTH_LIMIT) return -1;
                 ++i;
                 break;
             }
             case RE_CTYPE: case RE_CODEPOINT: case RE_CATEGORY: case RE_CPRANGE:
             case RE_RANGESET: case RE_EXTCHAR:
-                endLiteral();
-                f.total += 1;
+                if (!endLiteral() || !add(f, 1)) return -1;
                 f.last = 1;
                 ++i;
                 break;
             case RE_CLASS:
-                endLiteral();
-                f.total += 1;
+                if (!endLiteral() || !add(f, 1)) return -1;
                 f.last = 1;
                 i += node.arg2 + 1;
                 break;
             case RE_ALT_END:
-                endLiteral();
+                if (!endLiteral()) return -1;
                 if (!f.alternatives) {
                     f.alternatives = true;
                     f.first = f.total;
@@ -187,21 +196,20 @@ int32_t regexpFixedLength(const RegExpNode* nodes, int32_t open, int32_t n) {
                 ++i;
                 break;
             case RE_REPEAT: case RE_REPEAT_LAZY:
-                // After an element other than a literal byte; {0} removes it.
-                endLiteral();
-                f.total += (int64_t(node.arg1) - 1) * f.last;
-                if (f.total > LENGTH_LIMIT) return -1;
+                // After an element other than a literal byte: the element
+                // counts minimum times in all, so {0} takes it out again.
+                if (!endLiteral() || !add(f, (int64_t(node.arg1) - 1) * f.last)) return -1;
                 ++i;
                 break;
             case RE_LOOKBEHIND: case RE_NLOOKBEHIND: case RE_LOOKAHEAD: case RE_NLOOKAHEAD:
-                endLiteral();
+                if (!endLiteral()) return -1;
                 f.last = 0;
                 i += node.arg2 + 2;
                 break;
             case RE_CAPTURE: case RE_GROUP: case RE_GROUP_OPTS: case RE_ONCE:
-                endLiteral();
+                if (!endLiteral()) return -1;
                 if (top + 1 >= RE_MAX_DEPTH + 2) return -1;
-                stack[++top] = LengthFrame{0, 0, 0, false, i + node.arg2};
+                stack[++top] = LengthFrame{0, 0, 0, i + node.arg2, false};
                 ++i;
                 break;
             case RE_ANYBYTE: case RE_COND: case RE_BACKREF:
@@ -209,15 +217,14 @@ int32_t regexpFixedLength(const RegExpNode* nodes, int32_t open, int32_t n) {
                 // not measured: such bodies have no fixed length here.
                 return -1;
             case RE_ASSERT:
-                endLiteral();
+                if (!endLiteral()) return -1;
                 f.last = 0;  // a repeated assertion adds nothing
                 ++i;
                 break;
-            default:  // RE_SET_OPTS and the like: no width
+            default:  // RE_SET_OPTS: no width
                 ++i;
                 break;
         }
-        if (stack[top].total > LENGTH_LIMIT) return -1;
     }
 }
 
