@@ -97,41 +97,26 @@ bool replaceText(const ReplaceJob& job, const std::string& name, const std::stri
         const std::size_t stop = static_cast<std::size_t>(srcLen);
         const std::size_t room = out.size() - static_cast<std::size_t>(dstLen);
 
-        // An empty match at the stopping point: its replacement is either in
-        // the output (resuming there would repeat it) or not (stopping there
-        // would lose it). Once the room left exceeds twice what its
-        // replacement can take, it must have been written.
-        const Reported* emptyAtStop = nullptr;
-        std::size_t next = 0;  // index of the first match after it
-        for (std::size_t k = 0; k < matches.size(); ++k)
-            if (matches[k].start == stop && matches[k].end == stop) {
-                emptyAtStop = &matches[k];
-                next = k + 1;
-            }
-        if (emptyAtStop && room <= 2 * emptyAtStop->bound) {
+        // Without -g an empty match can leave the call stopped at its own
+        // position with or without its replacement in the output (the text
+        // after it did not fit, or the replacement did not), and resuming
+        // there would repeat or lose it. Once the room left exceeds twice what
+        // the replacement can take, it must have been written. (With -g the
+        // replacement never stops right after an empty match's text.)
+        const bool emptyAtStop = !job.global && matches[0].start == stop && matches[0].end == stop;
+        if (emptyAtStop && room <= 2 * matches[0].bound) {
             out.resize(out.size() * 2);
             continue;
         }
-        const bool moreAfter = stop < matches.back().end;
-        if (emptyAtStop && moreAfter && matches[next].start == stop) {
-            // Written, and the next match starts at the same byte: no point
-            // to resume from, so the buffer must take both.
-            out.resize(out.size() * 2);
-            continue;
-        }
+        // Done with every reported match (without -g: the one match), so no
+        // match follows in the searched text? With -g a stop at an empty
+        // match's own position still owes its replacement.
+        const Reported& last = matches.back();
+        const bool done = stop == len - pos || (job.global ? stop > last.start : stop >= last.end);
         writeOut(out.data(), static_cast<std::size_t>(dstLen));
-        if (!moreAfter) {
-            // Every reported match is done (without -g: the one match); no
-            // match follows in the searched text.
+        if (done) {
             if (stop < len - pos) writeOut(src + pos + stop, len - pos - stop);
             return !outputFailed();
-        }
-        if (emptyAtStop) {
-            // Written: resume at the next match instead, copying the text up
-            // to it as it is.
-            writeOut(src + pos + stop, matches[next].start - stop);
-            pos += matches[next].start;
-            continue;
         }
         if (stop == 0) {
             // No progress: the text before the first match, or the first

@@ -38,7 +38,16 @@
 #  include <stdexcept>
 #endif
 
+// The two error modes live in different inline namespaces, so translation
+// units built with and without ZUNCH_HPP_EXCEPTIONS can share a program.
+#if defined(ZUNCH_HPP_EXCEPTIONS)
+#  define ZUNCH_HPP_MODE throwing
+#else
+#  define ZUNCH_HPP_MODE returning
+#endif
+
 namespace zun {
+inline namespace ZUNCH_HPP_MODE {
 
 enum class Status : std::int32_t {
     Ok = zunStsOk,
@@ -796,6 +805,9 @@ private:
     std::unique_ptr<unsigned char[]> global_;  // compiled with "g": every match
 };
 
+}  // inline namespace
 }  // namespace zun
+
+#undef ZUNCH_HPP_MODE
 
 #endif  // ZUNCH_HPP

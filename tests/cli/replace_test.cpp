@@ -83,6 +83,10 @@ TEST_P(SmallBuffer, AReplacementOrAGapLargerThanTheBufferStillComesOut) {
 TEST_P(SmallBuffer, EmptyMatchesAreReplacedExactlyOnce) {
     clitest::Run r = runTool({"replace", "-g", "--buffer-size", std::to_string(GetParam()), "x*", "-"}, "abxxc");
     EXPECT_EQ(r.out, "-a-b--c-");
+    clitest::Run ahead = runTool({"replace", "-g", "--buffer-size", std::to_string(GetParam()), "(?=c)", "-"}, "abcabc");
+    EXPECT_EQ(ahead.out, "ab-cab-c");
+    clitest::Run first = runTool({"replace", "--buffer-size", std::to_string(GetParam()), "x*", "<>"}, "abc");
+    EXPECT_EQ(first.out, "<>abc");
     clitest::Run lazy = runTool({"replace", "-g", "--buffer-size", std::to_string(GetParam()), "b??", "[$&]"}, "abc");
     EXPECT_EQ(lazy.out, runTool({"replace", "-g", "b??", "[$&]"}, "abc").out);
 }
