@@ -57,14 +57,14 @@ struct ZunchReplacer {
     std::vector<ZunRegExpFind> records = std::vector<ZunRegExpFind>(4096);
     std::vector<uint8_t> dst = std::vector<uint8_t>(1 << 16);
 
-    ZunchReplacer() {
+    explicit ZunchReplacer(int subjectFormat) {
         int size = 0;
         zunsRegExpGetSize(kWord, &size);
         patternState.resize(size_t(size));
         int errOffset = 0;
         auto* rs = reinterpret_cast<ZunRegExpState*>(patternState.data());
         if (zunsRegExpInit(kWord, "g", rs, &errOffset) != zunStsOk) std::abort();
-        zunsRegExpSetFormat(0, rs);
+        zunsRegExpSetFormat(subjectFormat, rs);
         zunsRegExpReplaceGetSize(reinterpret_cast<const uint8_t*>(kReplacement), &size);
         formatState.resize(size_t(size));
         if (zunsRegExpReplaceInit(reinterpret_cast<const uint8_t*>(kReplacement),
@@ -89,8 +89,9 @@ struct ZunchReplacer {
     }
 };
 
+// state.range(0): subject format, 1 UTF-8 text (the default), 0 plain bytes.
 void BM_zunch(benchmark::State& state) {
-    ZunchReplacer r;
+    ZunchReplacer r(int(state.range(0)));
     std::string out;
     r.run(text(), out);
     checkOutput(state, out);
@@ -133,7 +134,8 @@ void BM_std(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text().size()));
 }
 
-BENCHMARK(BM_zunch)->Name("replace_word/zunch")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_zunch)->Name("replace_word/zunch_utf8")->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_zunch)->Name("replace_word/zunch_bytes")->Arg(0)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_boost)->Name("replace_word/boost_regex_replace")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_std)->Name("replace_word/std_regex_replace")->Unit(benchmark::kMicrosecond);
 
