@@ -3,16 +3,10 @@
 // two-stage Unicode lookup, so no test scans a table per character.
 #include "regexp/chartest.h"
 
-#include "unicode/ucd.h"
-#include "unicode/utf8.h"
-
 namespace zun {
 namespace {
 
 inline bool isAsciiLetter(u8 b) { return (u8)((b | 0x20) - 'a') < 26; }
-inline bool isDigit(u8 b) { return (u8)(b - '0') < 10; }
-inline bool isWordByte(u8 b) { return isAsciiLetter(b) || isDigit(b) || b == '_'; }
-inline bool isSpaceByte(u8 b) { return b == 0x09 || b == 0x0A || b == 0x0C || b == 0x0D || b == 0x20; }
 
 // An invalid or cut-off sequence decodes to its first byte with length 1.
 inline bool isInvalidSequence(int32_t value, int length) { return length == 1 && value >= 0x80; }
@@ -61,36 +55,6 @@ bool rangeTest(const RegExpNode* item, u8 first, int32_t v, int length, u32 flag
 
 }  // namespace
 
-bool regexpByteEqual(u8 subjectByte, u8 patternByte, u32 flags) {
-    if (subjectByte == patternByte) return true;
-    return (flags & RE_FLAG_CASELESS) && isAsciiLetter(subjectByte) && (subjectByte ^ 0x20) == patternByte;
-}
-
-bool regexpTypeTest(u8 typeByte, u8 subjectByte, u32 flags) {
-    switch (typeByte) {
-        case '.': return subjectByte != 0x0A || (flags & RE_FLAG_DOTALL);
-        case 'w': return isWordByte(subjectByte);
-        case 'W': return !isWordByte(subjectByte);
-        case 's': return isSpaceByte(subjectByte);
-        case 'S': return !isSpaceByte(subjectByte);
-        case 'd': return isDigit(subjectByte);
-        case 'D': return !isDigit(subjectByte);
-        default: return false;
-    }
-}
-
-int regexpTypeLength(const u8* p, int remaining) {
-    int32_t value;
-    return decodeUtf8(p, remaining, &value);  // 1 for a single or invalid byte
-}
-
-int32_t regexpFoldCase(int32_t cp) { return ucdFold(cp); }
-
-bool regexpCodePointTest(int32_t nodeCp, int32_t subjectCp, u32 flags) {
-    if (flags & RE_FLAG_CASELESS) return regexpFoldCase(nodeCp) == regexpFoldCase(subjectCp);
-    return nodeCp == subjectCp;
-}
-
 bool regexpCodePointAt(int32_t nodeCp, const u8* p, int remaining, u32 flags, int* charLen) {
     if (remaining <= 0) return false;
     int32_t v;
@@ -119,10 +83,6 @@ bool regexpPropertyTest(const RegExpNode* node, int32_t cp) {
     }
     return node->arg2 ? !yes : yes;
 }
-
-bool regexpIsMark(int32_t cp) { return ucdIsMark(cp); }
-
-bool regexpIsBase(int32_t cp) { return ucdIsBase(cp); }
 
 int regexpExtCharLength(const u8* p, int remaining) {
     if (remaining <= 0) return 0;

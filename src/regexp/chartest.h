@@ -10,30 +10,73 @@
 
 #include "core/base.h"
 #include "regexp/node.h"
+#include "unicode/ucd.h"
+#include "unicode/utf8.h"
 
 namespace zun {
+
+// The small tests run once per subject byte in the loops, so they are inline.
+
+// Byte classes behind the type tests.
+inline constexpr u8 RE_BYTE_WORD = 1, RE_BYTE_SPACE = 2, RE_BYTE_DIGIT = 4, RE_BYTE_NEWLINE = 8;
+struct RegExpByteClasses {
+    u8 bits[256];
+};
+constexpr RegExpByteClasses regexpMakeByteClasses() {
+    RegExpByteClasses t{};
+    for (int b = 0; b < 256; ++b) {
+        bool letter = (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z');
+        bool digit = b >= '0' && b <= '9';
+        t.bits[b] = (u8)((letter || digit || b == '_' ? RE_BYTE_WORD : 0) |
+                         (b == 0x09 || b == 0x0A || b == 0x0C || b == 0x0D || b == 0x20 ? RE_BYTE_SPACE : 0) |
+                         (digit ? RE_BYTE_DIGIT : 0) | (b == 0x0A ? RE_BYTE_NEWLINE : 0));
+    }
+    return t;
+}
+inline constexpr RegExpByteClasses regexpByteClasses = regexpMakeByteClasses();
 
 // Literal bytes, back-references and class bytes. With RE_FLAG_CASELESS an
 // ASCII letter in the subject also matches the pattern byte that differs from
 // it only in bit 0x20; every other subject byte must be equal.
-bool regexpByteEqual(u8 subjectByte, u8 patternByte, u32 flags);
+inline bool regexpByteEqual(u8 subjectByte, u8 patternByte, u32 flags) {
+    if (subjectByte == patternByte) return true;
+    return (flags & RE_FLAG_CASELESS) && (u8)((subjectByte | 0x20) - 'a') < 26 && (subjectByte ^ 0x20) == patternByte;
+}
 
 // Type byte '.', 'w', 'W', 's', 'S', 'd' or 'D' against the first byte of the
 // character at the position; any other type byte answers no.
-bool regexpTypeTest(u8 typeByte, u8 subjectByte, u32 flags);
+inline bool regexpTypeTest(u8 typeByte, u8 subjectByte, u32 flags) {
+    const u8 bits = regexpByteClasses.bits[subjectByte];
+    switch (typeByte) {
+        case '.': return !(bits & RE_BYTE_NEWLINE) || (flags & RE_FLAG_DOTALL);
+        case 'w': return bits & RE_BYTE_WORD;
+        case 'W': return !(bits & RE_BYTE_WORD);
+        case 's': return bits & RE_BYTE_SPACE;
+        case 'S': return !(bits & RE_BYTE_SPACE);
+        case 'd': return bits & RE_BYTE_DIGIT;
+        case 'D': return !(bits & RE_BYTE_DIGIT);
+        default: return false;
+    }
+}
 
 // Bytes an RE_CTYPE node consumes once its test said yes: a whole valid
 // multi-byte UTF-8 sequence, else one byte. remaining >= 1.
-int regexpTypeLength(const u8* p, int remaining);
+inline int regexpTypeLength(const u8* p, int remaining) {
+    int32_t value;
+    return decodeUtf8(p, remaining, &value);  // 1 for a single or an invalid byte
+}
 
 // Simple lower-case fold of a code point; values that are no character (above
 // 0x10FFFF, negative as from "\x{FFFFFFFF}") fold to themselves.
-int32_t regexpFoldCase(int32_t cp);
+inline int32_t regexpFoldCase(int32_t cp) { return ucdFold(cp); }
 
 // A code-point literal against a decoded subject value, both folded under
 // RE_FLAG_CASELESS. The caller excludes invalid sequences (which never equal a
 // literal); regexpCodePointAt does that itself.
-bool regexpCodePointTest(int32_t nodeCp, int32_t subjectCp, u32 flags);
+inline bool regexpCodePointTest(int32_t nodeCp, int32_t subjectCp, u32 flags) {
+    if (flags & RE_FLAG_CASELESS) return regexpFoldCase(nodeCp) == regexpFoldCase(subjectCp);
+    return nodeCp == subjectCp;
+}
 
 // Decodes the character at p (remaining >= 1) and compares it with the
 // literal; on yes stores the character's length.
@@ -45,10 +88,10 @@ bool regexpPropertyTest(const RegExpNode* node, int32_t cp);
 
 // Marks: general categories Mn, Mc, Me. Characters of the big range blocks
 // (ideographs, syllables, surrogates, private use) are never marks.
-bool regexpIsMark(int32_t cp);
+inline bool regexpIsMark(int32_t cp) { return ucdIsMark(cp); }
 
 // A base: a listed character (table or range block) that is not a mark.
-bool regexpIsBase(int32_t cp);
+inline bool regexpIsBase(int32_t cp) { return ucdIsBase(cp); }
 
 // Bytes of the extended character at p (a base and the marks after it), 0
 // when the character at p is no base or remaining is 0.
