@@ -1,7 +1,9 @@
-// Block copy, move and fill. Destination stores are 16-byte aligned after a
-// short head; copies of more than 128 KiB and fills of more than 512 KiB may
-// bypass the cache when the block is large against the processor's cache, so
-// that smaller blocks stay cached for the caller.
+// Block copy, move and fill. Short blocks go in a few overlapping loads and
+// stores (all loads first, which also makes them safe for moves); longer ones
+// write an unaligned head and tail and everything between with aligned
+// 16-byte stores. Copies of more than 128 KiB and fills of more than 512 KiB
+// may bypass the cache when the block is large against the processor's
+// cache, so that smaller blocks stay cached for the caller.
 #include "core/block.h"
 
 #include "core/cache_size.h"
@@ -14,27 +16,63 @@ namespace {
 constexpr size_t copyStreamFrom = 131072;  // copy: consider bypassing above this
 constexpr size_t fillStreamFrom = 524288;  // fill: consider bypassing above this
 
-// 0 to 15 bytes: 8, then 4, then the last 1 to 3 from the end downward.
-inline void copyShort(const u8* s, u8* d, size_t n) {
-    size_t i = 0;
-    if (n & 8) { store64(d, load64(s)); i = 8; }
-    if (n & 4) { store32(d + i, load32(s + i)); i += 4; }
-    switch (n & 3) {
-    case 3: d[i + 2] = s[i + 2]; [[fallthrough]];
-    case 2: d[i + 1] = s[i + 1]; [[fallthrough]];
-    case 1: d[i] = s[i]; break;
-    default: break;
+// 0 to 16 bytes, every load before any store.
+inline void moveUpTo16(const u8* s, u8* d, size_t n) {
+    if (n >= 8) {
+        const u64 a = load64(s), b = load64(s + n - 8);
+        store64(d, a);
+        store64(d + n - 8, b);
+    } else if (n >= 4) {
+        const u32 a = load32(s), b = load32(s + n - 4);
+        store32(d, a);
+        store32(d + n - 4, b);
+    } else if (n > 0) {
+        const u8 a = s[0], b = s[n / 2], c = s[n - 1];
+        d[0] = a;
+        d[n / 2] = b;
+        d[n - 1] = c;
     }
 }
 
-// Brings d to a 16-byte boundary; n must be at least 15.
-inline void alignDestination(const u8*& s, u8*& d, size_t& n) {
-    const size_t head = misalignUp(d);
-    if (head & 1) { d[0] = s[0]; s += 1; d += 1; }
-    if (head & 2) { store16(d, load16(s)); s += 2; d += 2; }
-    if (head & 4) { store32(d, load32(s)); s += 4; d += 4; }
-    if (head & 8) { store64(d, load64(s)); s += 8; d += 8; }
-    n -= head;
+// 0 to 64 bytes, every load before any store.
+inline void moveUpTo64(const u8* s, u8* d, size_t n) {
+    if (n <= 16) {
+        moveUpTo16(s, d, n);
+    } else if (n <= 32) {
+        const Vec a = loadUnaligned(s), b = loadUnaligned(s + n - 16);
+        storeUnaligned(d, a);
+        storeUnaligned(d + n - 16, b);
+    } else {
+        const Vec a = loadUnaligned(s), b = loadUnaligned(s + 16);
+        const Vec c = loadUnaligned(s + n - 32), e = loadUnaligned(s + n - 16);
+        storeUnaligned(d, a);
+        storeUnaligned(d + 16, b);
+        storeUnaligned(d + n - 32, c);
+        storeUnaligned(d + n - 16, e);
+    }
+}
+
+// 65 to 128 bytes: the first and the last 64, overlapping in the middle,
+// every load before any store.
+inline void moveUpTo128(const u8* s, u8* d, size_t n) {
+    if (n <= 64) {
+        moveUpTo64(s, d, n);
+        return;
+    }
+    const Vec a = loadUnaligned(s), b = loadUnaligned(s + 16), c = loadUnaligned(s + 32), e = loadUnaligned(s + 48);
+    const Vec f = loadUnaligned(s + n - 64), g = loadUnaligned(s + n - 48);
+    const Vec h = loadUnaligned(s + n - 32), k = loadUnaligned(s + n - 16);
+    storeUnaligned(d, a); storeUnaligned(d + 16, b); storeUnaligned(d + 32, c); storeUnaligned(d + 48, e);
+    storeUnaligned(d + n - 64, f); storeUnaligned(d + n - 48, g);
+    storeUnaligned(d + n - 32, h); storeUnaligned(d + n - 16, k);
+}
+
+// 128 bytes, for copies only (the source is read after the first stores).
+inline void copy128Unaligned(const u8* s, u8* d) {
+    const Vec a = loadUnaligned(s), b = loadUnaligned(s + 16), c = loadUnaligned(s + 32), e = loadUnaligned(s + 48);
+    const Vec f = loadUnaligned(s + 64), g = loadUnaligned(s + 80), h = loadUnaligned(s + 96), k = loadUnaligned(s + 112);
+    storeUnaligned(d, a); storeUnaligned(d + 16, b); storeUnaligned(d + 32, c); storeUnaligned(d + 48, e);
+    storeUnaligned(d + 64, f); storeUnaligned(d + 80, g); storeUnaligned(d + 96, h); storeUnaligned(d + 112, k);
 }
 
 template <bool alignedSource>
@@ -42,185 +80,162 @@ inline Vec loadSource(const u8* p) {
     return alignedSource ? loadAligned(p) : loadUnaligned(p);
 }
 
-template <bool alignedSource>
-inline void copy128(const u8*& s, u8*& d, size_t& n) {
-    for (; n >= 128; n -= 128, s += 128, d += 128) {
-        const Vec a = loadSource<alignedSource>(s), b = loadSource<alignedSource>(s + 16);
-        const Vec c = loadSource<alignedSource>(s + 32), e = loadSource<alignedSource>(s + 48);
-        const Vec f = loadSource<alignedSource>(s + 64), g = loadSource<alignedSource>(s + 80);
-        const Vec h = loadSource<alignedSource>(s + 96), k = loadSource<alignedSource>(s + 112);
-        storeAligned(d, a); storeAligned(d + 16, b); storeAligned(d + 32, c); storeAligned(d + 48, e);
-        storeAligned(d + 64, f); storeAligned(d + 80, g); storeAligned(d + 96, h); storeAligned(d + 112, k);
+// Copies [i, end) of s to d with d + i aligned, 128 bytes per step, then
+// whole aligned blocks; returns where it stopped (less than 16 bytes before
+// end). Streaming stores bypass the cache.
+template <bool alignedSource, bool streaming>
+inline size_t copyAligned(const u8* s, u8* d, size_t i, size_t end) {
+    auto put = [](u8* p, Vec v) {
+        if (streaming) storeStreaming(p, v);
+        else storeAligned(p, v);
+    };
+    for (; end - i >= 128; i += 128) {
+        const u8* p = s + i;
+        const Vec a = loadSource<alignedSource>(p), b = loadSource<alignedSource>(p + 16);
+        const Vec c = loadSource<alignedSource>(p + 32), e = loadSource<alignedSource>(p + 48);
+        const Vec f = loadSource<alignedSource>(p + 64), g = loadSource<alignedSource>(p + 80);
+        const Vec h = loadSource<alignedSource>(p + 96), k = loadSource<alignedSource>(p + 112);
+        u8* q = d + i;
+        put(q, a); put(q + 16, b); put(q + 32, c); put(q + 48, e);
+        put(q + 64, f); put(q + 80, g); put(q + 96, h); put(q + 112, k);
     }
+    if (end - i >= 64) {
+        const u8* p = s + i;
+        const Vec a = loadSource<alignedSource>(p), b = loadSource<alignedSource>(p + 16);
+        const Vec c = loadSource<alignedSource>(p + 32), e = loadSource<alignedSource>(p + 48);
+        u8* q = d + i;
+        put(q, a); put(q + 16, b); put(q + 32, c); put(q + 48, e);
+        i += 64;
+    }
+    for (; end - i >= 16; i += 16) put(d + i, loadSource<alignedSource>(s + i));
+    if (streaming) storeFence();
+    return i;
 }
 
-template <bool alignedSource>
-inline void copyStreaming(const u8*& s, u8*& d, size_t& n) {
-    for (; n >= 64; n -= 64, s += 64, d += 64) {
-        const Vec a = loadSource<alignedSource>(s), b = loadSource<alignedSource>(s + 16);
-        const Vec c = loadSource<alignedSource>(s + 32), e = loadSource<alignedSource>(s + 48);
-        storeStreaming(d, a); storeStreaming(d + 16, b); storeStreaming(d + 32, c); storeStreaming(d + 48, e);
-    }
-    for (; n >= 16; n -= 16, s += 16, d += 16) storeStreaming(d, loadSource<alignedSource>(s));
-    storeFence();
-}
-
-// 0 to 127 bytes with d aligned: 64, 32, 16 as the length's bits say, then the rest.
-inline void copyUnder128(const u8* s, u8* d, size_t n) {
-    if (n & 64) {
-        const Vec a = loadUnaligned(s), b = loadUnaligned(s + 16), c = loadUnaligned(s + 32), e = loadUnaligned(s + 48);
-        storeAligned(d, a); storeAligned(d + 16, b); storeAligned(d + 32, c); storeAligned(d + 48, e);
-        s += 64; d += 64;
-    }
-    if (n & 32) {
-        const Vec a = loadUnaligned(s), b = loadUnaligned(s + 16);
-        storeAligned(d, a); storeAligned(d + 16, b);
-        s += 32; d += 32;
-    }
-    if (n & 16) {
-        storeAligned(d, loadUnaligned(s));
-        s += 16; d += 16;
-    }
-    copyShort(s, d, n & 15);
-}
-
-// 0 to 15 bytes of one value: two overlapping stores where they fit.
-inline void fillShort(u64 v8, u8* d, size_t n) {
-    if (n >= 8) {
-        store64(d, v8); store64(d + n - 8, v8);
-    } else if (n >= 4) {
-        store32(d, u32(v8)); store32(d + n - 4, u32(v8));
+void moveForward(const u8* s, u8* d, size_t n) {  // n > 128; d below s, or apart
+    // Head and tail are loaded first and stored last: the aligned steps may
+    // overwrite their source bytes when the ranges overlap.
+    const Vec head = loadUnaligned(s), tail = loadUnaligned(s + n - 16);
+    size_t i = misalignUp(d);
+    const size_t end = n - 16;
+    if (misalignDown(s + i) == 0) {
+        for (; end - i >= 64 && i <= end; i += 64) {
+            const Vec a = loadAligned(s + i), b = loadAligned(s + i + 16);
+            const Vec c = loadAligned(s + i + 32), e = loadAligned(s + i + 48);
+            storeAligned(d + i, a); storeAligned(d + i + 16, b);
+            storeAligned(d + i + 32, c); storeAligned(d + i + 48, e);
+        }
     } else {
-        switch (n) {
-        case 3: d[2] = u8(v8); [[fallthrough]];
-        case 2: d[1] = u8(v8); [[fallthrough]];
-        case 1: d[0] = u8(v8); break;
-        default: break;
+        for (; end - i >= 32 && i <= end; i += 32) {
+            const Vec a = loadUnaligned(s + i), b = loadUnaligned(s + i + 16);
+            storeAligned(d + i, a); storeAligned(d + i + 16, b);
         }
     }
+    for (; i < end; i += 16) storeAligned(d + i, loadUnaligned(s + i));
+    storeUnaligned(d, head);
+    storeUnaligned(d + end, tail);
 }
 
-// Move pieces of 1 to 32 bytes; every piece loads all its bytes before it
-// stores any, so a piece never reads what it has just written.
-inline void moveUp(const u8*& s, u8*& d, size_t k) {  // one piece, ascending
-    switch (k) {
-    case 1: d[0] = s[0]; break;
-    case 2: store16(d, load16(s)); break;
-    case 4: store32(d, load32(s)); break;
-    case 8: store64(d, load64(s)); break;
-    case 16: storeUnaligned(d, loadUnaligned(s)); break;
-    case 32: {
-        const Vec a = loadUnaligned(s), b = loadUnaligned(s + 16);
-        storeUnaligned(d, a); storeUnaligned(d + 16, b);
-        break;
-    }
-    default: break;
-    }
-    s += k; d += k;
-}
-inline void moveDown(const u8*& se, u8*& de, size_t k) {  // one piece ending at se/de
-    se -= k; de -= k;
-    const u8* s = se;
-    u8* d = de;
-    moveUp(s, d, k);
-}
-
-void moveForward(const u8* s, u8* d, size_t n) {
-    if (n >= 64) {
-        const size_t head = misalignUp(d);
-        for (size_t k = 1; k <= 8; k <<= 1)
-            if (head & k) moveUp(s, d, k);
-        n -= head;
-        if (misalignDown(s) == 0) {
-            for (; n >= 64; n -= 64, s += 64, d += 64) {
-                const Vec a = loadAligned(s), b = loadAligned(s + 16), c = loadAligned(s + 32), e = loadAligned(s + 48);
-                storeAligned(d, a); storeAligned(d + 16, b); storeAligned(d + 32, c); storeAligned(d + 48, e);
-            }
-        } else {
-            for (; n >= 32; n -= 32, s += 32, d += 32) {
-                const Vec a = loadUnaligned(s), b = loadUnaligned(s + 16);
-                storeAligned(d, a); storeAligned(d + 16, b);
-            }
+void moveBackward(const u8* s, u8* d, size_t n) {  // n > 128; d above s
+    const Vec head = loadUnaligned(s), tail = loadUnaligned(s + n - 16);
+    size_t i = n - misalignDown(d + n);  // aligned end of the aligned part
+    if (misalignDown(s + i) == 0) {
+        for (; i >= 16 + 64; i -= 64) {
+            const u8* p = s + i - 64;
+            const Vec a = loadAligned(p), b = loadAligned(p + 16), c = loadAligned(p + 32), e = loadAligned(p + 48);
+            u8* q = d + i - 64;
+            storeAligned(q + 48, e); storeAligned(q + 32, c); storeAligned(q + 16, b); storeAligned(q, a);
+        }
+    } else {
+        for (; i >= 16 + 32; i -= 32) {
+            const u8* p = s + i - 32;
+            const Vec a = loadUnaligned(p), b = loadUnaligned(p + 16);
+            u8* q = d + i - 32;
+            storeAligned(q + 16, b); storeAligned(q, a);
         }
     }
-    for (size_t k = 32; k >= 1; k >>= 1)
-        if (n & k) moveUp(s, d, k);
+    for (; i > 16; i -= 16) storeAligned(d + i - 16, loadUnaligned(s + i - 16));
+    storeUnaligned(d + n - 16, tail);
+    storeUnaligned(d, head);
 }
 
-void moveBackward(const u8* s, u8* d, size_t n) {
-    const u8* se = s + n;
-    u8* de = d + n;
-    if (n >= 64) {
-        const size_t tail = misalignDown(de);
-        for (size_t k = 1; k <= 8; k <<= 1)
-            if (tail & k) moveDown(se, de, k);
-        n -= tail;
-        if (misalignDown(se) == 0) {
-            for (; n >= 64; n -= 64) {
-                se -= 64; de -= 64;
-                const Vec a = loadAligned(se), b = loadAligned(se + 16), c = loadAligned(se + 32), e = loadAligned(se + 48);
-                storeAligned(de + 48, e); storeAligned(de + 32, c); storeAligned(de + 16, b); storeAligned(de, a);
-            }
-        } else {
-            for (; n >= 32; n -= 32) {
-                se -= 32; de -= 32;
-                const Vec a = loadUnaligned(se), b = loadUnaligned(se + 16);
-                storeAligned(de + 16, b); storeAligned(de, a);
-            }
-        }
+}  // namespace
+
+namespace {
+
+// More than 256 bytes: unaligned head, aligned middle, unaligned tail over the
+// last 16 bytes. Kept out of line so that short copies need no stack frame.
+__attribute__((noinline)) void copyLong(const u8* s, u8* d, size_t n, CacheSizeSource cache) {
+    storeUnaligned(d, loadUnaligned(s));
+    size_t i = misalignUp(d);
+    const bool alignedSource = misalignDown(s + i) == 0;
+    const bool streaming = n - i > copyStreamFrom && copyBypassesCache(n - i, cache ? cache() : 0);
+    if (streaming) {
+        i = alignedSource ? copyAligned<true, true>(s, d, i, n) : copyAligned<false, true>(s, d, i, n);
+    } else {
+        i = alignedSource ? copyAligned<true, false>(s, d, i, n) : copyAligned<false, false>(s, d, i, n);
     }
-    for (size_t k = 32; k >= 1; k >>= 1)
-        if (n & k) moveDown(se, de, k);
+    if (i < n) storeUnaligned(d + n - 16, loadUnaligned(s + n - 16));
 }
 
 }  // namespace
 
 void copyKernel(const u8* s, u8* d, size_t n, CacheSizeSource cache) {
-    if (n < 16) {
-        copyShort(s, d, n);
-        return;
+    if (n <= 128) {
+        moveUpTo128(s, d, n);
+    } else if (n <= 256) {
+        copy128Unaligned(s, d);
+        copy128Unaligned(s + n - 128, d + n - 128);
+    } else {
+        copyLong(s, d, n, cache);
     }
-    alignDestination(s, d, n);
-    const bool alignedSource = misalignDown(s) == 0;
-    if (n > copyStreamFrom && copyBypassesCache(n, cache ? cache() : 0)) {
-        if (alignedSource) copyStreaming<true>(s, d, n);
-        else copyStreaming<false>(s, d, n);
-        copyShort(s, d, n);
-        return;
-    }
-    if (alignedSource) copy128<true>(s, d, n);
-    else copy128<false>(s, d, n);
-    copyUnder128(s, d, n);
 }
 
 void fillKernel(u8 value, u8* d, size_t n, CacheSizeSource cache) {
     const u64 v8 = u64(value) * 0x0101010101010101ull;
     if (n < 16) {
-        fillShort(v8, d, n);
+        if (n >= 8) {
+            store64(d, v8); store64(d + n - 8, v8);
+        } else if (n >= 4) {
+            store32(d, u32(v8)); store32(d + n - 4, u32(v8));
+        } else if (n > 0) {
+            d[0] = value; d[n / 2] = value; d[n - 1] = value;
+        }
         return;
     }
     const Vec v = broadcastByte(value);
-    const size_t head = misalignUp(d);
-    if (head & 1) { d[0] = value; d += 1; }
-    if (head & 2) { store16(d, u16(v8)); d += 2; }
-    if (head & 4) { store32(d, u32(v8)); d += 4; }
-    if (head & 8) { store64(d, v8); d += 8; }
-    n -= head;
-    if (n > fillStreamFrom && fillBypassesCache(n, cache ? cache() : 0)) {
-        for (; n >= 64; n -= 64, d += 64) {
-            storeStreaming(d, v); storeStreaming(d + 16, v); storeStreaming(d + 32, v); storeStreaming(d + 48, v);
+    if (n <= 64) {
+        storeUnaligned(d, v);
+        storeUnaligned(d + n - 16, v);
+        if (n > 32) {
+            storeUnaligned(d + 16, v);
+            storeUnaligned(d + n - 32, v);
         }
-        storeFence();
-    } else {
-        for (; n >= 64; n -= 64, d += 64) {
-            storeAligned(d, v); storeAligned(d + 16, v); storeAligned(d + 32, v); storeAligned(d + 48, v);
-        }
+        return;
     }
-    for (; n >= 16; n -= 16, d += 16) storeAligned(d, v);
-    fillShort(v8, d, n);
+    storeUnaligned(d, v);
+    storeUnaligned(d + n - 16, v);
+    u8* p = d + misalignUp(d);
+    u8* const end = d + n;
+    if (size_t(end - p) > fillStreamFrom && fillBypassesCache(size_t(end - p), cache ? cache() : 0)) {
+        for (; end - p >= 64; p += 64) {
+            storeStreaming(p, v); storeStreaming(p + 16, v); storeStreaming(p + 32, v); storeStreaming(p + 48, v);
+        }
+        for (; end - p >= 16; p += 16) storeStreaming(p, v);
+        storeFence();
+        return;
+    }
+    for (; end - p >= 64; p += 64) {
+        storeAligned(p, v); storeAligned(p + 16, v); storeAligned(p + 32, v); storeAligned(p + 48, v);
+    }
+    for (; end - p >= 16; p += 16) storeAligned(p, v);
 }
 
 void moveKernel(const u8* s, u8* d, size_t n) {
+    if (n <= 128) {
+        moveUpTo128(s, d, n);  // loads all before storing: any overlap is fine
+        return;
+    }
     // Copy away from the overlap: downward when the source lies below.
     if (s < d) moveBackward(s, d, n);
     else if (s > d) moveForward(s, d, n);

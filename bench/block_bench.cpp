@@ -1,0 +1,124 @@
+// Block copy, move and fill beside memcpy, memmove and memset, at sizes from
+// 16 bytes to 4 MiB, with the destination 16-byte aligned and the source
+// aligned or not, and for moves with the ranges overlapping by all but 8
+// bytes in either direction.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "core/block.h"
+
+namespace {
+
+constexpr size_t kMax = 4u << 20;
+
+// Two 64-byte aligned areas with room for the largest block plus offsets.
+struct Areas {
+    std::vector<uint8_t> storage;
+    uint8_t* a;
+    uint8_t* b;
+    Areas() : storage(2 * (kMax + 256) + 64) {
+        a = storage.data() + (64 - reinterpret_cast<uintptr_t>(storage.data()) % 64) % 64;
+        b = a + kMax + 256;
+        for (size_t i = 0; i < kMax + 256; ++i) a[i] = uint8_t(i * 7 + 1);
+    }
+};
+Areas& areas() {
+    static Areas d;
+    return d;
+}
+
+// range(0): size; range(1): source offset from a 16-byte boundary.
+template <class Op>
+void runCopy(benchmark::State& state, Op op) {
+    const size_t n = size_t(state.range(0));
+    const uint8_t* src = areas().a + state.range(1);
+    uint8_t* dst = areas().b;
+    op(src, dst, n);
+    if (std::memcmp(src, dst, n) != 0) state.SkipWithError("wrong bytes");
+    for (auto _ : state) {
+        op(src, dst, n);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(n));
+}
+
+void BM_copyBytes(benchmark::State& s) {
+    runCopy(s, [](const uint8_t* src, uint8_t* dst, size_t n) { zun::copyBytes(src, dst, int(n)); });
+}
+void BM_memcpy(benchmark::State& s) {
+    runCopy(s, [](const uint8_t* src, uint8_t* dst, size_t n) { std::memcpy(dst, src, n); });
+}
+void BM_moveBytes(benchmark::State& s) {
+    runCopy(s, [](const uint8_t* src, uint8_t* dst, size_t n) { zun::moveBytes(src, dst, int(n)); });
+}
+void BM_memmove(benchmark::State& s) {
+    runCopy(s, [](const uint8_t* src, uint8_t* dst, size_t n) { std::memmove(dst, src, n); });
+}
+
+// Overlapping moves: range(1) 0 moves up by 8 bytes, 1 moves down by 8.
+template <class Op>
+void runOverlap(benchmark::State& state, Op op) {
+    const size_t n = size_t(state.range(0));
+    uint8_t* base = areas().b + 16;
+    uint8_t* src = state.range(1) == 0 ? base : base + 8;
+    uint8_t* dst = state.range(1) == 0 ? base + 8 : base;
+    for (auto _ : state) {
+        op(src, dst, n);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(n));
+}
+void BM_moveBytes_overlap(benchmark::State& s) {
+    runOverlap(s, [](const uint8_t* src, uint8_t* dst, size_t n) { zun::moveBytes(src, dst, int(n)); });
+}
+void BM_memmove_overlap(benchmark::State& s) {
+    runOverlap(s, [](const uint8_t* src, uint8_t* dst, size_t n) { std::memmove(dst, src, n); });
+}
+
+template <class Op>
+void runFill(benchmark::State& state, Op op) {
+    const size_t n = size_t(state.range(0));
+    uint8_t* dst = areas().b + state.range(1);
+    op(dst, n);
+    for (size_t i = 0; i < n; ++i)
+        if (dst[i] != 0x5A) {
+            state.SkipWithError("wrong bytes");
+            break;
+        }
+    for (auto _ : state) {
+        op(dst, n);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(n));
+}
+void BM_fillBytes(benchmark::State& s) {
+    runFill(s, [](uint8_t* dst, size_t n) { zun::fillBytes(0x5A, dst, int(n)); });
+}
+void BM_memset(benchmark::State& s) {
+    runFill(s, [](uint8_t* dst, size_t n) { std::memset(dst, 0x5A, n); });
+}
+
+void sizes(benchmark::internal::Benchmark* b, std::initializer_list<int> seconds) {
+    for (int second : seconds)
+        for (int size : {16, 256, 4096, 65536, 4 << 20}) b->Args({size, second});
+}
+void copyArgs(benchmark::internal::Benchmark* b) { sizes(b, {0, 3}); }      // source offset
+void overlapArgs(benchmark::internal::Benchmark* b) { sizes(b, {0, 1}); }   // up, down
+void fillArgs(benchmark::internal::Benchmark* b) { sizes(b, {0, 5}); }      // destination offset
+
+BENCHMARK(BM_copyBytes)->Apply(copyArgs);
+BENCHMARK(BM_memcpy)->Apply(copyArgs);
+BENCHMARK(BM_moveBytes)->Apply(copyArgs);
+BENCHMARK(BM_memmove)->Apply(copyArgs);
+BENCHMARK(BM_moveBytes_overlap)->Apply(overlapArgs);
+BENCHMARK(BM_memmove_overlap)->Apply(overlapArgs);
+BENCHMARK(BM_fillBytes)->Apply(fillArgs);
+BENCHMARK(BM_memset)->Apply(fillArgs);
+
+}  // namespace
+
+BENCHMARK_MAIN();
