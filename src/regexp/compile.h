@@ -76,8 +76,9 @@ int regexpCompareBytes(const u8* a, const u8* b, int n);
 bool regexpQuantifierFollows(const u8* p);
 
 // Like regexpQuantifierFollows, but first passes over what the main pass
-// ignores there: comment groups "(?#...)" and, with RE_FLAG_EXTENDED, white
-// space and "#" comments; so "ab +" in extended mode still quantifies the b.
+// ignores there: "\E", "(?)", comment groups "(?#...)" and, with
+// RE_FLAG_EXTENDED, white space and "#" comments; so "\d\d +" in extended
+// mode is "\d" twice or more and "(?:ab)(?#c)+" keeps its group.
 bool regexpQuantifierFollowsElement(const u8* p, u32 flags);
 
 bool regexpIsExtendedSpace(u8 b);

@@ -50,6 +50,10 @@ bool regexpQuantifierFollowsElement(const u8* p, u32 flags) {
         } else if ((flags & RE_FLAG_EXTENDED) && *p == '#') {
             while (*p && *p != '\n') ++p;
             if (*p) ++p;
+        } else if (p[0] == '\\' && p[1] == 'E') {
+            p += 2;
+        } else if (p[0] == '(' && p[1] == '?' && p[2] == ')') {
+            p += 3;
         } else if (p[0] == '(' && p[1] == '?' && p[2] == '#') {
             p += 3;
             while (*p && *p != ')') ++p;

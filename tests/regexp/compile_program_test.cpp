@@ -178,6 +178,8 @@ const ProgramCase groupCases[] = {
     {"\\d\\d +", "x", "CTYPE(d) REPEAT(2,U)", -1, 0},
     {"(?:ab) +", "x", "GROUP(1,1) STRING(ab) GROUP_END(1,0x8,0) REPEAT(1,U)", -1, 0},
     {"(?:ab)(?#c)+", "", "GROUP(1,1) STRING(ab) GROUP_END(1,0x0,0) REPEAT(1,U)", -1, 0},
+    {"(?:ab)\\E(?)+", "", "GROUP(1,1) STRING(ab) GROUP_END(1,0x0,0) REPEAT(1,U)", -1, 0},
+    {"\\d\\E\\d", "", "CTYPE(d) REPEAT(2,2)", -1, 0},
     {"[ a]#]", "x", "CLASS(0,2) CHAR(0x20) CHAR(a)", -1, 0},
     {"\\Qa b\\E", "x", "STRING(a b)", 0, 1},
     {"a{2 }", "x", "STRING(a{2) CHAR(})", 1, 1},
