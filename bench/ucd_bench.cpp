@@ -4,9 +4,16 @@
 // the row data) and ICU's u_charType / u_tolower. Each benchmark folds its
 // answers into a checksum so no lookup is optimised away; the category and
 // fold checksums of zunch and the binary search must agree.
+//
+// Then whole searches whose cost is mostly these lookups: property patterns
+// over the same texts, every match counted, beside RE2 and ICU's regular
+// expressions on the UTF-8 text; the match counts must agree.
 #include <benchmark/benchmark.h>
+#include <re2/re2.h>
 
 #include <unicode/uchar.h>
+#include <unicode/uregex.h>
+#include <unicode/utext.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +23,7 @@
 #include <vector>
 
 #include "unicode/ucd.h"
+#include "zunch.h"
 
 namespace {
 
@@ -40,6 +48,11 @@ std::vector<int32_t> codePoints(const char* file) {
         i += n;
     }
     return out;
+}
+
+std::string readText(const char* file) {
+    std::ifstream in(std::string(ZUNCH_SHARED_DIR) + "/bench-data/" + file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 const std::vector<int32_t>& text(int which) {
@@ -100,6 +113,99 @@ BENCHMARK(BM_CategoryIcu)->DenseRange(0, 2);
 BENCHMARK(BM_FoldZunch)->DenseRange(0, 2);
 BENCHMARK(BM_FoldBinarySearch)->DenseRange(0, 2);
 BENCHMARK(BM_FoldIcu)->DenseRange(0, 2);
+
+// ---- property patterns ----
+
+struct PatternCase {
+    const char* file;
+    const char* pattern;
+};
+const PatternCase kPatterns[] = {
+    {"opensubtitles-ru-sampled.txt", "\\p{Cyrillic}+"},
+    {"opensubtitles-zh-sampled.txt", "\\p{Han}+"},
+    {"opensubtitles-en-sampled.txt", "\\p{Lu}\\p{Ll}+"},
+    {"opensubtitles-ru-sampled.txt", "[\\p{L}\\p{N}]+"},
+};
+
+const std::string& patternText(int which) {
+    static std::string texts[4];
+    if (texts[which].empty()) texts[which] = readText(kPatterns[which].file);
+    return texts[which];
+}
+
+void finish(benchmark::State& state, int64_t matches) {
+    const PatternCase& c = kPatterns[state.range(0)];
+    state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)patternText((int)state.range(0)).size());
+    state.SetLabel(std::string(c.pattern) + " " + std::to_string(matches) + " matches");
+}
+
+void BM_PropertySearchZunch(benchmark::State& state) {
+    const std::string& t = patternText((int)state.range(0));
+    int size = 0;
+    zunsRegExpGetSize(kPatterns[state.range(0)].pattern, &size);
+    std::vector<uint64_t> block((size_t)size / 8 + 1);
+    ZunRegExpState* re = reinterpret_cast<ZunRegExpState*>(block.data());
+    int err = 0;
+    if (zunsRegExpInit(kPatterns[state.range(0)].pattern, "", re, &err) != zunStsOk) {
+        state.SkipWithError("pattern does not compile");
+        return;
+    }
+    zunsRegExpSetMatchLimit(1 << 30, re);
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(t.data());
+    int64_t matches = 0;
+    for (auto _ : state) {
+        matches = 0;
+        int pos = 0, len = (int)t.size();
+        while (pos < len) {
+            ZunRegExpFind m[1];
+            int n = 1;
+            if (zunsRegExpFind_8u(p + pos, len - pos, re, m, &n) < 0 || n == 0 || m[0].length < 0) break;
+            ++matches;
+            pos = (int)(m[0].start - p) + (m[0].length > 0 ? m[0].length : 1);
+        }
+        benchmark::DoNotOptimize(matches);
+    }
+    finish(state, matches);
+}
+
+void BM_PropertySearchRe2(benchmark::State& state) {
+    const std::string& t = patternText((int)state.range(0));
+    RE2 re(kPatterns[state.range(0)].pattern);
+    int64_t matches = 0;
+    for (auto _ : state) {
+        matches = 0;
+        re2::StringPiece input(t);
+        while (RE2::FindAndConsume(&input, re)) ++matches;
+        benchmark::DoNotOptimize(matches);
+    }
+    finish(state, matches);
+}
+
+void BM_PropertySearchIcu(benchmark::State& state) {
+    const std::string& t = patternText((int)state.range(0));
+    UErrorCode status = U_ZERO_ERROR;
+    UParseError parseError;
+    URegularExpression* re = uregex_openC(kPatterns[state.range(0)].pattern, 0, &parseError, &status);
+    UText* ut = utext_openUTF8(nullptr, t.data(), (int64_t)t.size(), &status);
+    if (U_FAILURE(status)) {
+        state.SkipWithError("ICU set-up failed");
+        return;
+    }
+    int64_t matches = 0;
+    for (auto _ : state) {
+        matches = 0;
+        uregex_setUText(re, ut, &status);
+        while (uregex_findNext(re, &status)) ++matches;
+        benchmark::DoNotOptimize(matches);
+    }
+    uregex_close(re);
+    utext_close(ut);
+    finish(state, matches);
+}
+
+BENCHMARK(BM_PropertySearchZunch)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PropertySearchRe2)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PropertySearchIcu)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
