@@ -11,26 +11,6 @@ inline bool isAsciiLetter(u8 b) { return (u8)((b | 0x20) - 'a') < 26; }
 // An invalid or cut-off sequence decodes to its first byte with length 1.
 inline bool isInvalidSequence(int32_t value, int length) { return length == 1 && value >= 0x80; }
 
-bool categoryTest(u32 word, u32 property) {
-    if ((word & ~UCD_SUBCATEGORY_MASK) != (property & ~UCD_SUBCATEGORY_MASK)) return false;
-    return (property & UCD_SUBCATEGORY_MASK) == 0 || (word & property & UCD_SUBCATEGORY_MASK) != 0;
-}
-
-// Pairs are ascending and disjoint, so the last pair starting at or below cp
-// is the only one that can hold it.
-bool rangeSetTest(const int32_t (*pairs)[2], int32_t count, int32_t cp) {
-    if (!pairs || count <= 0) return false;
-    int lo = 0, hi = count;  // first pair whose low end is above cp lies in [lo, hi]
-    while (lo < hi) {
-        int mid = lo + (hi - lo) / 2;
-        if (pairs[mid][0] <= cp)
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
-    return lo > 0 && cp <= pairs[lo - 1][1];
-}
-
 // A class range. A single byte against a byte range compares as a byte (an
 // ASCII letter also with its case toggled); everything else compares code
 // points, value and bounds folded when caseless. Folding the bounds is what
@@ -64,24 +44,19 @@ bool regexpCodePointAt(int32_t nodeCp, const u8* p, int remaining, u32 flags, in
     return true;
 }
 
-bool regexpPropertyTest(const RegExpNode* node, int32_t cp) {
-    bool yes;
-    switch (node->opcode) {
-        case RE_CATEGORY:
-            yes = categoryTest(ucdCategory(cp), (u32)node->arg1);
-            break;
-        case RE_CPRANGE: {
-            const u32* lowHigh = static_cast<const u32*>(node->data);
-            yes = lowHigh && lowHigh[0] <= (u32)cp && (u32)cp <= lowHigh[1];
-            break;
-        }
-        case RE_RANGESET:
-            yes = rangeSetTest(static_cast<const int32_t(*)[2]>(node->data), node->arg3, cp);
-            break;
-        default:
-            return false;
+// Pairs are ascending and disjoint, so the last pair starting at or below cp
+// is the only one that can hold it.
+bool regexpRangeSetContains(const int32_t (*pairs)[2], int32_t count, int32_t cp) {
+    if (!pairs || count <= 0) return false;
+    int lo = 0, hi = count;  // first pair whose low end is above cp lies in [lo, hi]
+    while (lo < hi) {
+        int mid = lo + (hi - lo) / 2;
+        if (pairs[mid][0] <= cp)
+            lo = mid + 1;
+        else
+            hi = mid;
     }
-    return node->arg2 ? !yes : yes;
+    return lo > 0 && cp <= pairs[lo - 1][1];
 }
 
 int regexpExtCharLength(const u8* p, int remaining) {

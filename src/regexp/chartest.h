@@ -82,9 +82,34 @@ inline bool regexpCodePointTest(int32_t nodeCp, int32_t subjectCp, u32 flags) {
 // literal; on yes stores the character's length.
 bool regexpCodePointAt(int32_t nodeCp, const u8* p, int remaining, u32 flags, int* charLen);
 
+// Whether cp lies in one of the count ascending, disjoint (low, high) pairs.
+bool regexpRangeSetContains(const int32_t (*pairs)[2], int32_t count, int32_t cp);
+
 // RE_CATEGORY, RE_CPRANGE or RE_RANGESET against a decoded value, with the
-// property's own negation applied (once). Any other kind answers no.
-bool regexpPropertyTest(const RegExpNode* node, int32_t cp);
+// property's own negation (arg2) applied once. Any other kind answers no.
+inline bool regexpPropertyTest(const RegExpNode* node, int32_t cp) {
+    bool yes;
+    switch (node->opcode) {
+        case RE_CATEGORY: {
+            // Same major category, and the whole of it or a shared subcategory.
+            const u32 word = ucdCategory(cp), property = (u32)node->arg1;
+            const u32 sub = property & UCD_SUBCATEGORY_MASK;
+            yes = ((word ^ property) & ~UCD_SUBCATEGORY_MASK) == 0 && (sub == 0 || (word & sub) != 0);
+            break;
+        }
+        case RE_CPRANGE: {
+            const u32* lowHigh = static_cast<const u32*>(node->data);
+            yes = lowHigh && lowHigh[0] <= (u32)cp && (u32)cp <= lowHigh[1];
+            break;
+        }
+        case RE_RANGESET:
+            yes = regexpRangeSetContains(static_cast<const int32_t(*)[2]>(node->data), node->arg3, cp);
+            break;
+        default:
+            return false;
+    }
+    return node->arg2 ? !yes : yes;
+}
 
 // Marks: general categories Mn, Mc, Me. Characters of the big range blocks
 // (ideographs, syllables, surrogates, private use) are never marks.
