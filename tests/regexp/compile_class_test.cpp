@@ -11,7 +11,7 @@
 namespace {
 
 using namespace zun;
-using zuntest::Compiled;
+using zuntest::compiler::Compiled;
 
 std::string utf8(uint32_t v) {
     if (v < 0x80) return std::string(1, char(v));
@@ -29,11 +29,11 @@ std::string utf8(uint32_t v) {
 class Element {
 public:
     Element(const char* pattern, const char* options = "") {
-        zuntest::compileInto(c_, pattern, options);
+        zuntest::compiler::compileInto(c_, pattern, options);
         flags_ = c_.state()->flags;
     }
     bool ok() { return c_.status == zunStsOk; }
-    std::string program() { return zuntest::programText(c_); }
+    std::string program() { return zuntest::compiler::programText(c_); }
     int test(const std::string& subject) {
         const u8* p = reinterpret_cast<const u8*>(subject.data());
         const int remaining = int(subject.size());
@@ -157,7 +157,7 @@ TEST(NegatedPosixName, AcceptsExactlyWhatTheNameRefuses) {
             for (const std::string& s : subjects) {
                 const bool inName = yes.test(s) > 0;
                 const int taken = no.test(s);
-                EXPECT_NE(inName, taken > 0) << name << " /" << options << " subject " << zuntest::hex(uint8_t(s[0]))
+                EXPECT_NE(inName, taken > 0) << name << " /" << options << " subject " << zuntest::compiler::hex(uint8_t(s[0]))
                                              << " length " << s.size();
             }
         }

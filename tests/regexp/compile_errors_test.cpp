@@ -9,7 +9,7 @@
 
 namespace {
 
-using zuntest::Compiled;
+using zuntest::compiler::Compiled;
 
 struct ErrorCase {
     const char* pattern;
@@ -25,7 +25,7 @@ class MalformedPattern : public ::testing::TestWithParam<ErrorCase> {};
 TEST_P(MalformedPattern, FailsWithStatusAndOffset) {
     const ErrorCase& e = GetParam();
     Compiled c;
-    zuntest::compileInto(c, e.pattern, e.options);
+    zuntest::compiler::compileInto(c, e.pattern, e.options);
     EXPECT_EQ(c.status, e.status);
     EXPECT_EQ(c.errorOffset, e.offset);
 }
@@ -174,7 +174,7 @@ TEST(MalformedPattern, NestingAndGroupCountLimits) {
     };
     for (auto& k : cases) {
         Compiled c;
-        zuntest::compileInto(c, k.pattern.c_str(), "");
+        zuntest::compiler::compileInto(c, k.pattern.c_str(), "");
         EXPECT_EQ(c.status, k.status) << k.pattern.size();
         EXPECT_EQ(c.errorOffset, k.offset) << k.pattern.size();
     }
@@ -189,7 +189,7 @@ TEST(MalformedPattern, ConditionGroupDigitsAndEscapesNeverReadPastTheEnd) {
     };
     for (const ErrorCase& e : cases) {
         Compiled c;
-        zuntest::compileInto(c, e.pattern, e.options);
+        zuntest::compiler::compileInto(c, e.pattern, e.options);
         EXPECT_EQ(c.status, e.status) << e.pattern;
         EXPECT_EQ(c.errorOffset, e.offset) << e.pattern;
     }
@@ -215,11 +215,11 @@ TEST(RegExpInitArguments, NullPointersFailFirstAndWriteNothing) {
 
 TEST(RegExpInitArguments, NullOptionsMeanNone) {
     Compiled c;
-    zuntest::compileInto(c, "a", nullptr);
+    zuntest::compiler::compileInto(c, "a", nullptr);
     EXPECT_EQ(c.status, zunStsOk);
     EXPECT_EQ(c.state()->flags, 0u);
     Compiled d;
-    zuntest::compileInto(d, "a", "xsmigxx");
+    zuntest::compiler::compileInto(d, "a", "xsmigxx");
     EXPECT_EQ(d.status, zunStsOk);
     EXPECT_EQ(d.state()->flags, 0x1Fu);
     EXPECT_EQ(d.errorOffset, -1);  // not written on success
@@ -263,7 +263,7 @@ TEST(RegExpGetSize, RefusesAPatternWhoseSizeDoesNotFitAnInt) {
 
 TEST(RegExpSetters, CheckThePointerThenTheValueAndWriteOneWord) {
     Compiled c;
-    zuntest::compileInto(c, "a", "");
+    zuntest::compiler::compileInto(c, "a", "");
     ZunRegExpState* s = c.state();
     const std::vector<uint8_t> before = c.block;
 
@@ -304,7 +304,7 @@ TEST(RegExpSetters, WorkOnAnyBlockAndCompilingResetsThem) {
 
 TEST(CompiledState, EmptyPatternHeader) {
     Compiled c;
-    zuntest::compileInto(c, "", "");
+    zuntest::compiler::compileInto(c, "", "");
     ASSERT_EQ(c.status, zunStsOk);
     EXPECT_EQ(c.block.size(), 48056u);
     const ZunRegExpState* s = c.state();
@@ -323,7 +323,7 @@ TEST(CompiledState, EmptyPatternHeader) {
 TEST(CompiledState, StringPoolHoldsLiteralsInNodeOrderRightAfterTheProgram) {
     std::string pattern = "abc(de)x*fgh|ij";
     Compiled c;
-    zuntest::compileInto(c, pattern.c_str(), "");
+    zuntest::compiler::compileInto(c, pattern.c_str(), "");
     ASSERT_EQ(c.status, zunStsOk);
     pattern.assign(pattern.size(), '#');  // the state no longer needs the pattern
     const uint8_t* pool = reinterpret_cast<const uint8_t*>(c.nodes() + c.length());
@@ -345,7 +345,7 @@ TEST(CompiledState, StringPoolHoldsLiteralsInNodeOrderRightAfterTheProgram) {
 
 TEST(CompiledState, AfterAnOptionOrPreScanErrorOnlyTheLeadingAssertionIsWritten) {
     Compiled c;
-    zuntest::compileInto(c, ".*a", "q");
+    zuntest::compiler::compileInto(c, ".*a", "q");
     ASSERT_EQ(c.status, zunStsRegExpOptionsErr);
     const size_t nodeStart = 48032;
     for (size_t i = 0; i < nodeStart; ++i) ASSERT_EQ(c.block[i], 0) << i;
@@ -356,14 +356,14 @@ TEST(CompiledState, AfterAnOptionOrPreScanErrorOnlyTheLeadingAssertionIsWritten)
     for (size_t i = nodeStart + 24; i < c.block.size(); ++i) ASSERT_EQ(c.block[i], 0) << i;
 
     Compiled d;
-    zuntest::compileInto(d, "a(b", "i");
+    zuntest::compiler::compileInto(d, "a(b", "i");
     ASSERT_EQ(d.status, zunStsRegExpGroupingErr);
     for (uint8_t b : d.block) ASSERT_EQ(b, 0);
 }
 
 TEST(CompiledState, AfterAMainPassErrorTheHeaderAndNodesSoFarArePresent) {
     Compiled c;
-    zuntest::compileInto(c, "(a)(b)x{2,1}", "im");
+    zuntest::compiler::compileInto(c, "(a)(b)x{2,1}", "im");
     ASSERT_EQ(c.status, zunStsRegExpQuantErr);
     const ZunRegExpState* s = c.state();
     EXPECT_EQ(s->magic, 0x78456772u);

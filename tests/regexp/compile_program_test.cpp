@@ -6,7 +6,7 @@
 
 namespace {
 
-using zuntest::Compiled;
+using zuntest::compiler::Compiled;
 
 struct ProgramCase {
     const char* pattern;
@@ -23,9 +23,9 @@ class CompiledProgram : public ::testing::TestWithParam<ProgramCase> {};
 TEST_P(CompiledProgram, HasExpectedNodesAndHints) {
     const ProgramCase& p = GetParam();
     Compiled c;
-    zuntest::compileInto(c, p.pattern, p.options);
+    zuntest::compiler::compileInto(c, p.pattern, p.options);
     ASSERT_EQ(c.status, zunStsOk) << "offset " << c.errorOffset;
-    EXPECT_EQ(zuntest::programText(c), p.program);
+    EXPECT_EQ(zuntest::compiler::programText(c), p.program);
     EXPECT_EQ(c.state()->requiredLiteral, p.requiredLiteral);
     EXPECT_EQ(c.state()->searchMode, p.searchMode);
 }
@@ -189,16 +189,16 @@ INSTANTIATE_TEST_SUITE_P(Groups, CompiledProgram, ::testing::ValuesIn(groupCases
 TEST(CompiledProgram, SlotsPairGroupNodesAndGroupCountsAreGivenBack) {
     // Removed groups, comments and option settings give their serial back.
     Compiled c;
-    zuntest::compileInto(c, "(?:ab)(?#x)(?i)(?:c|d)(?=e)", "");
+    zuntest::compiler::compileInto(c, "(?:ab)(?#x)(?i)(?:c|d)(?=e)", "");
     ASSERT_EQ(c.status, zunStsOk);
-    EXPECT_EQ(zuntest::programText(c),
+    EXPECT_EQ(zuntest::compiler::programText(c),
               "STRING(ab) SET_OPTS(0x4) GROUP(1,3) CHAR(c) ALT_END(1,0x4) CHAR(d) GROUP_END(1,0x4,0) "
               "LOOKAHEAD(-2,1) CHAR(e) GROUP_END(-2,0x4,0)");
 }
 
 TEST(CompiledProgram, TwelveGroupsAreReachableFromACondition) {
     Compiled c;
-    zuntest::compileInto(c, "(a)(b)(c)(d)(e)(f)(g)(h)(i)(j)(k)(l)(?(12)a|b)", "");
+    zuntest::compiler::compileInto(c, "(a)(b)(c)(d)(e)(f)(g)(h)(i)(j)(k)(l)(?(12)a|b)", "");
     ASSERT_EQ(c.status, zunStsOk);
     EXPECT_EQ(c.state()->captureCount, 13);
     const zun::RegExpNode* n = c.nodes();
@@ -209,7 +209,7 @@ TEST(CompiledProgram, TwelveGroupsAreReachableFromACondition) {
 
 TEST(CompiledProgram, TopLevelLiteralsCarryTheFlagsInForce) {
     Compiled c;
-    zuntest::compileInto(c, "(?i)abc", "m");
+    zuntest::compiler::compileInto(c, "(?i)abc", "m");
     ASSERT_EQ(c.status, zunStsOk);
     ASSERT_EQ(c.state()->requiredLiteral, 1);
     EXPECT_EQ(c.nodes()[1].arg3, int(zun::RE_FLAG_CASELESS | zun::RE_FLAG_MULTILINE));
@@ -220,13 +220,13 @@ TEST(CompiledProgram, NineHundredNinetyNineGroupsCompile) {
     std::string pattern;
     for (int i = 0; i < 999; ++i) pattern += "(?:a|b)";
     Compiled c;
-    zuntest::compileInto(c, pattern.c_str(), "");
+    zuntest::compiler::compileInto(c, pattern.c_str(), "");
     ASSERT_EQ(c.status, zunStsOk);
     EXPECT_EQ(c.nodes()[c.length() - 1].arg1, 999);
 
     std::string nested = std::string(999, '(') + "a" + std::string(999, ')');
     Compiled d;
-    zuntest::compileInto(d, nested.c_str(), "");
+    zuntest::compiler::compileInto(d, nested.c_str(), "");
     ASSERT_EQ(d.status, zunStsOk);
     EXPECT_EQ(d.state()->captureCount, 1000);
     EXPECT_EQ(d.length(), 999 * 2 + 1);

@@ -10,7 +10,7 @@
 #include "regexp/state.h"
 #include "zunch.h"
 
-namespace zuntest {
+namespace zuntest::compiler {
 
 struct Compiled {
     ZunStatus status = zunStsOk;
@@ -102,4 +102,4 @@ inline std::string programText(Compiled& c) {
     return s;
 }
 
-}  // namespace zuntest
+}  // namespace zuntest::compiler
