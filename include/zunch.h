@@ -214,11 +214,13 @@ ZUNCH_API ZunStatus zunsLowercaseLatin_8u_I(uint8_t* pSrcDst, int len);
 ZUNCH_API ZunStatus zunsRegExpFind_8u(const uint8_t* pSrc, int srcLen, ZunRegExpState* pState,
                                       ZunRegExpFind* pMatch, int* pNumMatch);
 
-/* 29. Size in bytes of the state block for a zero-terminated pattern. */
+/* 29. Size in bytes of the state block for a zero-terminated pattern (24 per
+   pattern byte plus 48,056); zunStsBadLength when that does not fit an int. */
 ZUNCH_API ZunStatus zunsRegExpGetSize(const char* pPattern, int* pSize);
 
-/* 30. Compiles a zero-terminated pattern with options (letters g i m s x) into
-   pState; on a pattern error *pErrOffset is the byte offset of the fault. */
+/* 30. Compiles a zero-terminated pattern with options (letters g i m s x, or
+   null) into pState of zunsRegExpGetSize bytes; on a pattern error *pErrOffset
+   is the byte offset of the fault. The state points into itself: do not move it. */
 ZUNCH_API ZunStatus zunsRegExpInit(const char* pPattern, const char* pOptions,
                                    ZunRegExpState* pState, int* pErrOffset);
 
