@@ -47,11 +47,33 @@ int compareShort(const u8* a, const u8* b, int len) {
     return 0;
 }
 
-// Difference at the first differing lane of 64 bytes, given the four equality vectors.
-inline int firstDiff64(const u8* a, const u8* b, __m128i e0, __m128i e1, __m128i e2, __m128i e3) {
-    u64 eq = u64(u32(_mm_movemask_epi8(e0))) | u64(u32(_mm_movemask_epi8(e1))) << 16 |
-             u64(u32(_mm_movemask_epi8(e2))) << 32 | u64(u32(_mm_movemask_epi8(e3))) << 48;
-    return byteDiff(a, b, lowestBit64(~eq));
+// AND of the lane equalities of 64 bytes; b is read with aligned loads when Aligned.
+template <bool Aligned>
+inline __m128i equal64(const u8* a, const u8* b) {
+    auto lb = [](const u8* p) { return Aligned ? loada(p) : loadu(p); };
+    __m128i e0 = _mm_cmpeq_epi8(loadu(a), lb(b));
+    __m128i e1 = _mm_cmpeq_epi8(loadu(a + 16), lb(b + 16));
+    __m128i e2 = _mm_cmpeq_epi8(loadu(a + 32), lb(b + 32));
+    __m128i e3 = _mm_cmpeq_epi8(loadu(a + 48), lb(b + 48));
+    return _mm_and_si128(_mm_and_si128(e0, e1), _mm_and_si128(e2, e3));
+}
+
+inline bool allLanes(__m128i e) { return _mm_movemask_epi8(e) == 0xFFFF; }
+
+// Bit i set when byte i of 64 is equal in both.
+inline u64 equalMask64(const u8* a, const u8* b) {
+    return u64(u32(_mm_movemask_epi8(_mm_cmpeq_epi8(loadu(a), loadu(b))))) |
+           u64(u32(_mm_movemask_epi8(_mm_cmpeq_epi8(loadu(a + 16), loadu(b + 16))))) << 16 |
+           u64(u32(_mm_movemask_epi8(_mm_cmpeq_epi8(loadu(a + 32), loadu(b + 32))))) << 32 |
+           u64(u32(_mm_movemask_epi8(_mm_cmpeq_epi8(loadu(a + 48), loadu(b + 48))))) << 48;
+}
+
+// Difference at the first differing lane of 64 bytes known to differ. The
+// bytes are read again rather than kept, so the loops need no spare registers.
+inline int firstDiff64(const u8* a, const u8* b) {
+    for (int k = 0; k < 48; k += 16)
+        if (u32 m = diffMask(loadu(a + k), loadu(b + k))) return byteDiff(a + k, b + k, lowestBit(m));
+    return byteDiff(a + 48, b + 48, lowestBit(diffMask(loadu(a + 48), loadu(b + 48))));
 }
 
 }  // namespace
@@ -62,6 +84,34 @@ int compareBytesScalar(const u8* a, const u8* b, int len) {
         if (a[i] != b[i]) return int(a[i]) - int(b[i]);
     return 0;
 }
+
+namespace {
+
+// More than 64 bytes, b read aligned after one unaligned block.
+inline int compareLong(const u8* a, const u8* b, int len) {
+    int i = 0;
+    if (uintptr_t mis = reinterpret_cast<uintptr_t>(b) & 15) {
+        if (u32 m = diffMask(loadu(a), loadu(b))) return byteDiff(a, b, lowestBit(m));
+        i = 16 - int(mis);
+    }
+    for (; i + 128 <= len; i += 128) {
+        if (!allLanes(_mm_and_si128(equal64<true>(a + i, b + i), equal64<true>(a + i + 64, b + i + 64)))) {
+            if (!allLanes(equal64<true>(a + i, b + i))) return firstDiff64(a + i, b + i);
+            return firstDiff64(a + i + 64, b + i + 64);
+        }
+    }
+    if (i + 64 <= len) {
+        if (!allLanes(equal64<true>(a + i, b + i))) return firstDiff64(a + i, b + i);
+        i += 64;
+    }
+    if (i == len) return 0;
+    // The rest (1 to 63 bytes) inside the last 64, whose earlier bytes are known equal.
+    i = len - 64;
+    if (allLanes(equal64<false>(a + i, b + i))) return 0;
+    return firstDiff64(a + i, b + i);
+}
+
+}  // namespace
 
 int compareBytes(const u8* a, const u8* b, int len) {
     if (len < 16) return compareShort(a, b, len);
@@ -77,29 +127,27 @@ int compareBytes(const u8* a, const u8* b, int len) {
         if (u32 m = diffMask(loadu(a + last), loadu(b + last))) return byteDiff(a + last, b + last, lowestBit(m));
         return 0;
     }
-    int i = 0;
-    if (uintptr_t mis = reinterpret_cast<uintptr_t>(b) & 15) {
-        if (u32 m = diffMask(loadu(a), loadu(b))) return byteDiff(a, b, lowestBit(m));
-        i = 16 - int(mis);
+    if (len <= 256) {
+        // Straight through in 64-byte groups, the last one ending at the end;
+        // no alignment step, which would cost more than it saves here.
+        const int last = len - 64;
+        if (len > 128) {
+            if (!allLanes(_mm_and_si128(equal64<false>(a, b), equal64<false>(a + 64, b + 64)))) {
+                if (!allLanes(equal64<false>(a, b))) return firstDiff64(a, b);
+                return firstDiff64(a + 64, b + 64);
+            }
+            if (len > 192 && !allLanes(equal64<false>(a + 128, b + 128))) return firstDiff64(a + 128, b + 128);
+        } else if (!allLanes(equal64<false>(a, b))) {
+            return firstDiff64(a, b);
+        }
+        if (!allLanes(equal64<false>(a + last, b + last))) return firstDiff64(a + last, b + last);
+        return 0;
     }
-    for (; i + 64 <= len; i += 64) {
-        __m128i e0 = _mm_cmpeq_epi8(loadu(a + i), loada(b + i));
-        __m128i e1 = _mm_cmpeq_epi8(loadu(a + i + 16), loada(b + i + 16));
-        __m128i e2 = _mm_cmpeq_epi8(loadu(a + i + 32), loada(b + i + 32));
-        __m128i e3 = _mm_cmpeq_epi8(loadu(a + i + 48), loada(b + i + 48));
-        __m128i all = _mm_and_si128(_mm_and_si128(e0, e1), _mm_and_si128(e2, e3));
-        if (_mm_movemask_epi8(all) != 0xFFFF) return firstDiff64(a + i, b + i, e0, e1, e2, e3);
-    }
-    if (i == len) return 0;
-    // The rest (1 to 63 bytes) inside the last 64, whose earlier bytes are known equal.
-    i = len - 64;
-    __m128i e0 = _mm_cmpeq_epi8(loadu(a + i), loadu(b + i));
-    __m128i e1 = _mm_cmpeq_epi8(loadu(a + i + 16), loadu(b + i + 16));
-    __m128i e2 = _mm_cmpeq_epi8(loadu(a + i + 32), loadu(b + i + 32));
-    __m128i e3 = _mm_cmpeq_epi8(loadu(a + i + 48), loadu(b + i + 48));
-    __m128i all = _mm_and_si128(_mm_and_si128(e0, e1), _mm_and_si128(e2, e3));
-    if (_mm_movemask_epi8(all) != 0xFFFF) return firstDiff64(a + i, b + i, e0, e1, e2, e3);
-    return 0;
+    // An aligned first source saves the unaligned start: compare the other
+    // way round and turn the sign.
+    if ((reinterpret_cast<uintptr_t>(b) & 15) && !(reinterpret_cast<uintptr_t>(a) & 15))
+        return -compareLong(b, a, len);
+    return compareLong(a, b, len);
 }
 
 int equalBytesScalar(const u8* a, const u8* b, int len) {
@@ -135,22 +183,14 @@ int equalBytes(const u8* a, const u8* b, int len) {
         if (diffMask(loadu(a), loadu(b))) return 0;
         i = 16 - int(mis);
     }
-    for (; i + 64 <= len; i += 64) {
-        __m128i e0 = _mm_cmpeq_epi8(loadu(a + i), loada(b + i));
-        __m128i e1 = _mm_cmpeq_epi8(loadu(a + i + 16), loada(b + i + 16));
-        __m128i e2 = _mm_cmpeq_epi8(loadu(a + i + 32), loada(b + i + 32));
-        __m128i e3 = _mm_cmpeq_epi8(loadu(a + i + 48), loada(b + i + 48));
-        __m128i all = _mm_and_si128(_mm_and_si128(e0, e1), _mm_and_si128(e2, e3));
-        if (_mm_movemask_epi8(all) != 0xFFFF) return 0;
+    for (; i + 128 <= len; i += 128)
+        if (!allLanes(_mm_and_si128(equal64<true>(a + i, b + i), equal64<true>(a + i + 64, b + i + 64)))) return 0;
+    if (i + 64 <= len) {
+        if (!allLanes(equal64<true>(a + i, b + i))) return 0;
+        i += 64;
     }
     if (i == len) return 1;
-    i = len - 64;
-    __m128i e0 = _mm_cmpeq_epi8(loadu(a + i), loadu(b + i));
-    __m128i e1 = _mm_cmpeq_epi8(loadu(a + i + 16), loadu(b + i + 16));
-    __m128i e2 = _mm_cmpeq_epi8(loadu(a + i + 32), loadu(b + i + 32));
-    __m128i e3 = _mm_cmpeq_epi8(loadu(a + i + 48), loadu(b + i + 48));
-    __m128i all = _mm_and_si128(_mm_and_si128(e0, e1), _mm_and_si128(e2, e3));
-    return _mm_movemask_epi8(all) == 0xFFFF;
+    return allLanes(equal64<false>(a + len - 64, b + len - 64));
 }
 
 namespace {
