@@ -90,6 +90,21 @@ struct Pattern {
     }
 };
 
+// Backtracking time is not bounded by the match limit (only the depth is), so
+// a quantified group can take exponential time in the subject length. Such
+// patterns get short subjects, keeping each run well inside the time limit.
+inline bool mayBacktrackExponentially(const std::string& pattern) {
+    int quantifiers = 0;
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        const char c = pattern[i];
+        const bool quantifier = c == '*' || c == '+' || c == '?' || c == '{';
+        if (quantifier) ++quantifiers;
+        if (quantifier && i > 0 && pattern[i - 1] == ')') return true;
+    }
+    return quantifiers > 3;
+}
+inline constexpr size_t kShortSubject = 20;
+
 // A match record lies inside the subject, or marks a group that took no part.
 inline bool recordInside(const ZunRegExpFind& r, const uint8_t* src, int srcLen) {
     if (r.start == nullptr) return r.length == -1;

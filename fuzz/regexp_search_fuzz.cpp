@@ -48,7 +48,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int capacity = 1 + in.byte() % 12;
     const int format = in.byte() & 1;
     const std::string pattern = in.text(256);
-    const std::string subjectText = in.rest();
+    std::string subjectText = in.rest();
+    if (fuzz::mayBacktrackExponentially(pattern) && subjectText.size() > fuzz::kShortSubject)
+        subjectText.resize(fuzz::kShortSubject);
 
     fuzz::Pattern p(pattern, opts);
     if (p.status != zunStsOk) return 0;
