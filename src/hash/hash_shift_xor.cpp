@@ -1,8 +1,8 @@
 // Shift-XOR hash: h = (h << 1) ^ c from 0, over bytes or 16-bit units.
 //
 // Element i of n ends up shifted left by n - 1 - i bits, so nothing before the
-// last 32 elements survives in a 32-bit result. The byte kernel reads only the
-// last 32 bytes, which makes its cost the same for every length from 32 up.
+// last 32 elements survives in a 32-bit result. The kernels read only the last
+// 32 elements, which makes their cost the same for every length from 32 up.
 #include "core/base.h"
 
 #include <emmintrin.h>
@@ -48,16 +48,13 @@ u32 shiftXorShort(const u8* p, int n) {
     return h;
 }
 
-// The last 32 bytes: lane j of eight 32-bit lanes holds the bytes 7 - j, 15 - j,
-// 23 - j and 31 - j from the end (nearest in the low byte), so the hash is the
-// XOR of lane j shifted left by 7 - j, folded in three halving steps.
-u32 shiftXorLast32(const u8* end) {
-    const __m128i w0 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(end - 32));
-    const __m128i w1 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(end - 24));
-    const __m128i w2 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(end - 16));
-    const __m128i w3 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(end - 8));
-    const __m128i near = _mm_unpacklo_epi8(w3, w2);  // w3[j], w2[j] pairs
-    const __m128i far = _mm_unpacklo_epi8(w1, w0);   // w1[j], w0[j] pairs
+// 32 bytes in order (the last of `second` nearest the end): lane j of eight
+// 32-bit lanes holds the bytes 7 - j, 15 - j, 23 - j and 31 - j from the end
+// (nearest in the low byte), so the hash is the XOR of lane j shifted left by
+// 7 - j, folded in three halving steps.
+inline u32 shiftXorOf32(__m128i first, __m128i second) {
+    const __m128i near = _mm_unpacklo_epi8(_mm_srli_si128(second, 8), second);  // bytes 7 - j, 15 - j
+    const __m128i far = _mm_unpacklo_epi8(_mm_srli_si128(first, 8), first);     // bytes 23 - j, 31 - j
     const __m128i lanes03 = _mm_unpacklo_epi16(near, far);
     const __m128i lanes47 = _mm_unpackhi_epi16(near, far);
     const __m128i four = _mm_xor_si128(_mm_slli_epi32(lanes03, 4), lanes47);
@@ -66,17 +63,32 @@ u32 shiftXorLast32(const u8* end) {
     return u32(_mm_cvtsi128_si32(one));
 }
 
+inline __m128i load16(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
+
+// The last 32 units. A unit is its low byte XOR its high byte shifted left by
+// 8, and the hash is linear, so it is the hash of the 32 low bytes XOR that of
+// the 32 high bytes shifted left by 8.
+u32 shiftXorLast32Units(const u16* end) {
+    const __m128i x0 = load16(end - 32), x1 = load16(end - 24), x2 = load16(end - 16), x3 = load16(end - 8);
+    const __m128i lowByte = _mm_set1_epi16(0xFF);
+    const __m128i lowFirst = _mm_packus_epi16(_mm_and_si128(x0, lowByte), _mm_and_si128(x1, lowByte));
+    const __m128i lowSecond = _mm_packus_epi16(_mm_and_si128(x2, lowByte), _mm_and_si128(x3, lowByte));
+    const __m128i highFirst = _mm_packus_epi16(_mm_srli_epi16(x0, 8), _mm_srli_epi16(x1, 8));
+    const __m128i highSecond = _mm_packus_epi16(_mm_srli_epi16(x2, 8), _mm_srli_epi16(x3, 8));
+    return shiftXorOf32(lowFirst, lowSecond) ^ shiftXorOf32(highFirst, highSecond) << 8;
+}
+
 }  // namespace
 
 u32 hashShiftXor8(const u8* p, int n) {
-    return n < 32 ? shiftXorShort(p, n) : shiftXorLast32(p + n);
+    return n < 32 ? shiftXorShort(p, n) : shiftXorOf32(load16(p + n - 32), load16(p + n - 16));
 }
 
 // Units are at most 16 bits wide, so the same 32-element window decides.
 u32 hashShiftXor16(const u16* p, int n) {
-    int i = n > 32 ? n - 32 : 0;
+    if (n >= 32) return shiftXorLast32Units(p + n);
     u32 h = 0;
-    for (; i < n; ++i) h = (h << 1) ^ p[i];
+    for (int i = 0; i < n; ++i) h = (h << 1) ^ p[i];
     return h;
 }
 
