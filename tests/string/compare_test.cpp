@@ -6,7 +6,7 @@
 #include <zunch.h>
 
 #include <climits>
-#include <functional>
+#include <algorithm>
 
 using zuntest::ByteSlot;
 using zuntest::bytesOf;
@@ -120,6 +120,32 @@ TEST(Compare, AllKernelsAgreeWithThePlainLoops) {
                     ASSERT_EQ(r, zun::compareFoldedScalar(p1, p2, len, 0x41, 0x5A, 32))
                         << len << " " << a1 << " " << a2;
                 }
+    }
+}
+
+// Longer inputs pass through every step size of the loops; the difference
+// sits in each 16-byte block of the last 300 bytes in turn.
+TEST(Compare, LongInputsAgreeWithThePlainLoops) {
+    ByteSlot s1(2200), s2(2200);
+    std::mt19937 rng(43);
+    for (int len = 301; len <= 2100; len += 61) {
+        auto a = zuntest::randomBytes(rng, len);
+        for (int pos = std::max(0, len - 300); pos < len; pos += 16 + int(rng() % 3)) {
+            auto b = a;
+            b[pos] = flipCase(b[pos]) != b[pos] && rng() % 2 ? flipCase(b[pos]) : uint8_t(b[pos] ^ (1 + rng() % 255));
+            const int a1 = int(rng() % 16), a2 = int(rng() % 16);
+            const uint8_t* p1 = s1.place(len, a1, a.data());
+            const uint8_t* p2 = s2.place(len, a2, b.data());
+            int r = INT_MIN;
+            ASSERT_EQ(zunsCompare_8u(p1, p2, len, &r), zunStsOk);
+            ASSERT_EQ(r, zun::compareBytesScalar(p1, p2, len)) << len << " " << pos;
+            ASSERT_EQ(zunsCompare_8u(p2, p1, len, &r), zunStsOk);
+            ASSERT_EQ(r, zun::compareBytesScalar(p2, p1, len)) << len << " " << pos;
+            ASSERT_EQ(zunsEqual_8u(p1, p2, len, &r), zunStsOk);
+            ASSERT_EQ(r, 0);
+            ASSERT_EQ(zunsCompareIgnoreCaseLatin_8u(p1, p2, len, &r), zunStsOk);
+            ASSERT_EQ(r, zun::compareFoldedScalar(p1, p2, len, 0x41, 0x5A, 32)) << len << " " << pos;
+        }
     }
 }
 
