@@ -131,6 +131,10 @@ int findByte(const u8* s, int srcLen, u8 value) {
     const Vec needle = broadcastByte(value);
     u32 m = equalMask(loadUnaligned(s), needle);
     if (m) return lowestBit(m);
+    if (srcLen <= 32) {  // the first and the last 16 bytes cover it all
+        m = equalMask(loadUnaligned(s + srcLen - 16), needle);
+        return m ? srcLen - 16 + lowestBit(m) : -1;
+    }
 
     // Aligned blocks from the first boundary above s; the up to 15 bytes this
     // re-tests are known to hold no match. Two groups of four blocks per
@@ -174,6 +178,10 @@ int findByteRev(const u8* s, int srcLen, u8 value) {
     const u8* end = s + srcLen;
     u32 m = equalMask(loadUnaligned(end - 16), needle);
     if (m) return distance(end - 16, s) + highestBit(m);
+    if (srcLen <= 32) {
+        m = equalMask(loadUnaligned(s), needle);
+        return m ? highestBit(m) : -1;
+    }
 
     // Aligned blocks downward from the boundary below end - 16 ... end.
     const u8* p = end - misalignDown(end);
