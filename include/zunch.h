@@ -153,7 +153,7 @@ ZUNCH_API ZunStatus zunsFindCAny_8u(const uint8_t* pSrc, int srcLen, const uint8
 /* 11. Index of the first byte equal to value, or -1. */
 ZUNCH_API ZunStatus zunsFindC_8u(const uint8_t* pSrc, int srcLen, uint8_t value, int* pIndex);
 
-/* 12. Index of the first byte equal to value in a zero-terminated string, or -1. */
+/* 12. Index of the first byte equal to value in a zero-terminated string, or -1; value 0 gives its length. */
 ZUNCH_API ZunStatus zunsFindC_Z_8u(const uint8_t* pSrc, uint8_t value, int* pIndex);
 
 /* 13. Index of the last byte of pSrc that is one of pAnyOf, or -1. */
@@ -164,15 +164,15 @@ ZUNCH_API ZunStatus zunsFindRevCAny_8u(const uint8_t* pSrc, int srcLen, const ui
 ZUNCH_API ZunStatus zunsFindRevC_8u(const uint8_t* pSrc, int srcLen, uint8_t value,
                                     int* pIndex);
 
-/* 15. Index of the last occurrence of pFind in pSrc, or -1. */
+/* 15. Index of the last occurrence of pFind in pSrc, or -1 (also for an empty pFind). */
 ZUNCH_API ZunStatus zunsFindRev_8u(const uint8_t* pSrc, int srcLen, const uint8_t* pFind,
                                    int findLen, int* pIndex);
 
-/* 16. Index of the first occurrence of pFind in pSrc, or -1. */
+/* 16. Index of the first occurrence of pFind in pSrc, or -1 (also for an empty pFind). */
 ZUNCH_API ZunStatus zunsFind_8u(const uint8_t* pSrc, int srcLen, const uint8_t* pFind,
                                 int findLen, int* pIndex);
 
-/* 17. Index of the first occurrence of zero-terminated pFind in zero-terminated pSrc, or -1. */
+/* 17. Index of the first occurrence of zero-terminated pFind in zero-terminated pSrc, or -1 (also for an empty pFind). */
 ZUNCH_API ZunStatus zunsFind_Z_8u(const uint8_t* pSrc, const uint8_t* pFind, int* pIndex);
 
 /* 18. MSCS hash of 16-bit units. */
