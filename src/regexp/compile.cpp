@@ -396,6 +396,24 @@ ZunStatus quantifier(RegExpCompiler* c) {
     // "(?-x)", which write no node, a quantifier has no element.
     if (c->absorbedQuantifierEnd == start || c->optionOnlyEnd == start)
         return regexpFail(c, zunStsRegExpQuantErr, regexpOffset(c, start));
+    if (c->absorbedQuantifierEnd && c->pending == 0 &&
+        regexpSkipIgnorable(c->absorbedQuantifierEnd, c->flags) == start) {
+        // Merged into the absorbed quantifier: the look-around still holds
+        // once when either minimum is above 0.
+        int32_t minimum, maximum;
+        ZunStatus s = readBounds(c, &minimum, &maximum);
+        if (s != zunStsOk) return s;
+        c->pos += 1;
+        if (*c->pos == '?') c->pos += 1;
+        if (c->absorbedDropped && minimum >= 1) {
+            c->nodeCount = c->absorbedRestore;
+            c->lastCloseIndex = c->absorbedRestore - 1;
+            c->lastCloseOpen = c->absorbedOpen;
+            c->absorbedDropped = false;
+        }
+        c->absorbedQuantifierEnd = c->pos;
+        return zunStsOk;
+    }
     splitRunForQuantifier(c);
     int32_t minimum, maximum;
     ZunStatus s = readBounds(c, &minimum, &maximum);
@@ -450,6 +468,9 @@ ZunStatus quantifier(RegExpCompiler* c) {
             const bool optional = nodes[q].arg1 == 0;
             c->nodeCount = optional ? open : q;
             c->absorbedQuantifierEnd = c->pos;
+            c->absorbedRestore = q;
+            c->absorbedOpen = open;
+            c->absorbedDropped = optional;
             if (c->classHeader >= c->nodeCount) c->classHeader = c->classEnd = -1;
             if (c->lastCloseIndex >= c->nodeCount) c->lastCloseIndex = c->lastCloseOpen = -1;
         }
@@ -568,6 +589,8 @@ ZunStatus zunsRegExpInit(const char* pPattern, const char* pOptions, ZunRegExpSt
     c.lastCloseIndex = c.lastCloseOpen = -1;
     c.classHeader = c.classEnd = -1;
     c.absorbedQuantifierEnd = nullptr;
+    c.absorbedRestore = c.absorbedOpen = -1;
+    c.absorbedDropped = false;
     c.optionOnlyEnd = nullptr;
     c.errorOffset = 0;
     c.overflow = false;

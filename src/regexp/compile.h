@@ -44,9 +44,14 @@ struct RegExpCompiler {
     // Items of the last bracket class kept as a class: (classHeader, classEnd).
     int32_t classHeader;
     int32_t classEnd;
-    // Position just past a quantifier that was absorbed by a look-around, so a
-    // second quantifier right after it is still refused; null when none.
+    // Position just past a quantifier that a look-around absorbed, null when
+    // none: a quantifier right after it is refused, one separated from it
+    // only by ignorable text is merged into it. absorbedRestore is the node
+    // count that brings back a look-around an optional quantifier dropped.
     const u8* absorbedQuantifierEnd;
+    int32_t absorbedRestore;
+    int32_t absorbedOpen;
+    bool absorbedDropped;
     // Position just past "(?x)" or "(?-x)", which write no node.
     const u8* optionOnlyEnd;
 
@@ -80,6 +85,10 @@ bool regexpQuantifierFollows(const u8* p);
 // RE_FLAG_EXTENDED, white space and "#" comments; so "\d\d +" in extended
 // mode is "\d" twice or more and "(?:ab)(?#c)+" keeps its group.
 bool regexpQuantifierFollowsElement(const u8* p, u32 flags);
+
+// Position after the text at p that the main pass reads without writing a
+// node or ending an element (the list above); p itself when there is none.
+const u8* regexpSkipIgnorable(const u8* p, u32 flags);
 
 bool regexpIsExtendedSpace(u8 b);
 

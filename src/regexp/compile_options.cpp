@@ -43,7 +43,7 @@ bool regexpQuantifierFollows(const u8* p) {
 
 bool regexpIsExtendedSpace(u8 b) { return b == 0x09 || b == 0x0A || b == 0x0C || b == 0x0D || b == 0x20; }
 
-bool regexpQuantifierFollowsElement(const u8* p, u32 flags) {
+const u8* regexpSkipIgnorable(const u8* p, u32 flags) {
     for (;;) {
         if ((flags & RE_FLAG_EXTENDED) && regexpIsExtendedSpace(*p)) {
             ++p;
@@ -55,14 +55,18 @@ bool regexpQuantifierFollowsElement(const u8* p, u32 flags) {
         } else if (p[0] == '(' && p[1] == '?' && p[2] == ')') {
             p += 3;
         } else if (p[0] == '(' && p[1] == '?' && p[2] == '#') {
-            p += 3;
-            while (*p && *p != ')') ++p;
-            if (!*p) return false;
-            ++p;
+            const u8* q = p + 3;
+            while (*q && *q != ')') ++q;
+            if (!*q) return p;
+            p = q + 1;
         } else {
-            return regexpQuantifierFollows(p);
+            return p;
         }
     }
+}
+
+bool regexpQuantifierFollowsElement(const u8* p, u32 flags) {
+    return regexpQuantifierFollows(regexpSkipIgnorable(p, flags));
 }
 
 bool regexpHasLeadingAnything(const u8* pattern, int32_t length) {

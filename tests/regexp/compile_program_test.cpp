@@ -129,6 +129,12 @@ const ProgramCase groupCases[] = {
     {"(?=a)+b", "", "LOOKAHEAD(-1,1) CHAR(a) GROUP_END(-1,0x0,0) CHAR(b)", 3, 0},
     {"(?!a){2}b", "", "NLOOKAHEAD(-1,1) CHAR(a) GROUP_END(-1,0x0,0) CHAR(b)", 3, 0},
     {"x(?<!a)?y", "", "CHAR(x) CHAR(y)", 1, 1},
+    // A quantifier separated from an absorbed one only by ignorable text merges
+    // into it: the look-around holds once when either minimum is above 0.
+    {"x(?=b)* +", "x", "CHAR(x) LOOKAHEAD(-1,1) CHAR(b) GROUP_END(-1,0x8,0)", -1, 1},
+    {"(?=b)*(?#c){2}y", "", "LOOKAHEAD(-1,1) CHAR(b) GROUP_END(-1,0x0,0) CHAR(y)", 3, 0},
+    {"x(?=b)*(?#c)?y", "", "CHAR(x) CHAR(y)", 1, 1},
+    {"x(?=b)+\\E*y", "", "CHAR(x) LOOKAHEAD(-1,1) CHAR(b) GROUP_END(-1,0x0,0) CHAR(y)", 4, 1},
     {"(?<=ab|cd)", "", "LOOKBEHIND(-1,3,2) STRING(ab) ALT_END(-1,0x0) STRING(cd) GROUP_END(-1,0x0,0)", -1, 0},
     {"(?<=a(bc){2})", "",
      "LOOKBEHIND(-1,5,5) CHAR(a) CAPTURE(2,1,1) STRING(bc) GROUP_END(2,0x0,0) REPEAT(2,2) GROUP_END(-1,0x0,0)", -1, 0},
