@@ -198,7 +198,8 @@ ZUNCH_API ZunStatus zunsHash_8u32u(const uint8_t* pSrc, int len, uint32_t* pHash
 ZUNCH_API ZunStatus zunsInsert_8u(const uint8_t* pSrc, int srcLen, const uint8_t* pInsert,
                                   int insertLen, uint8_t* pDst, int startIndex);
 
-/* 25. Inserts pInsert at startIndex of pSrcDst in place; *pSrcDstLen grows. */
+/* 25. Inserts pInsert at startIndex of pSrcDst in place; *pSrcDstLen grows
+   (zunStsBadLength when the new length would pass INT_MAX). */
 ZUNCH_API ZunStatus zunsInsert_8u_I(const uint8_t* pInsert, int insertLen, uint8_t* pSrcDst,
                                     int* pSrcDstLen, int startIndex);
 
