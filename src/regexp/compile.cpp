@@ -394,7 +394,8 @@ ZunStatus quantifier(RegExpCompiler* c) {
     const u8* start = c->pos;
     // Right after a quantifier a look-around absorbed, or after "(?x)" or
     // "(?-x)", which write no node, a quantifier has no element.
-    if (c->absorbedQuantifierEnd == start || c->optionOnlyEnd == start)
+    if (c->absorbedQuantifierEnd == start ||
+        (c->optionOnlyEnd && regexpSkipIgnorable(c->optionOnlyEnd, c->flags) == start))
         return regexpFail(c, zunStsRegExpQuantErr, regexpOffset(c, start));
     if (c->absorbedQuantifierEnd && c->pending == 0 &&
         regexpSkipIgnorable(c->absorbedQuantifierEnd, c->flags) == start) {

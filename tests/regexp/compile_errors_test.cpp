@@ -66,7 +66,8 @@ const ErrorCase errorCases[] = {
     // "(?x)" writes no node, but is no element a quantifier could repeat.
     {"a(?x)*", "", zunStsRegExpQuantErr, 5},
     {"a(?-x)+", "x", zunStsRegExpQuantErr, 6},
-    {"a(?x) *", "", zunStsOk, -1},
+    {"a(?x) *", "", zunStsRegExpQuantErr, 6},
+    {"a(?x)(?#c)b*", "", zunStsOk, -1},
     // Parentheses and group forms.
     {"(a", "", zunStsRegExpGroupingErr, 2},
     {"a)", "", zunStsRegExpGroupingErr, 1},
