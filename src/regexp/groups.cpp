@@ -85,7 +85,7 @@ void restoreCaptures(RegExpMatchContext* ctx, CaptureRange range, const RegExpCa
 // Where a conditional group's branch starts: the yes-branch after the
 // condition, the no-branch after the separator of its slot, or the group end
 // when there is no no-branch. Returns 2 on abort.
-int conditionStart(const u8* p, int remaining, RegExpMatchContext* ctx, int32_t o, int32_t c, int32_t* start,
+__attribute__((noinline)) int conditionStart(const u8* p, int remaining, RegExpMatchContext* ctx, int32_t o, int32_t c, int32_t* start,
                    u32* flags) {
     const RegExpNode& cond = ctx->nodes[o + 1];
     bool holds;
@@ -125,7 +125,7 @@ int conditionStart(const u8* p, int remaining, RegExpMatchContext* ctx, int32_t 
 
 // Tries the alternatives of the group opened at o as one iteration; after
 // each failure the record goes back to `snapshot`.
-int runIteration(const u8* p, int remaining, RegExpMatchContext* ctx, int32_t o, int32_t c, u32 flags,
+__attribute__((always_inline)) inline int runIteration(const u8* p, int remaining, RegExpMatchContext* ctx, int32_t o, int32_t c, u32 flags,
                  const RegExpGroupRecord& snapshot) {
     const RegExpNode& open = ctx->nodes[o];
     RegExpGroupRecord* rec = &ctx->groups[open.arg1];
@@ -150,62 +150,87 @@ int runIteration(const u8* p, int remaining, RegExpMatchContext* ctx, int32_t o,
 
 }  // namespace
 
-int regexpGroupEntry(const u8* p, int remaining, RegExpMatchContext* ctx) {
-    const int32_t home = ctx->depthLeft + 1;
-    if (!regexpTakeUnit(ctx)) return RE_ABORTED;
-    const int32_t o = ctx->node;
+namespace {
+
+// What a group's nodes say, worked out again after every call rather than
+// kept across it: the frames of these handlers stay on the stack for the
+// rest of the match, so they keep little more than the node index.
+struct GroupShape {
+    int32_t open;
+    int32_t close;
+    int32_t after;      // continuation after the group and its quantifier
+    int32_t min;
+    int32_t max;
+    int32_t capture;    // capture number, 0 for a non-capturing group
+    bool lazy;
+};
+
+inline GroupShape groupShape(const RegExpMatchContext* ctx, int32_t o) {
     const RegExpNode& open = ctx->nodes[o];
     const int32_t c = o + open.arg2 + 1;
-    const u32 entryFlags = ctx->flags;
-    const u32 afterFlags = u32(ctx->nodes[c].arg2);
-    const u32 groupFlags = open.opcode == RE_GROUP_OPTS ? u32(open.arg3) : entryFlags;
     const RegExpNode* q = regexpQuantifierAt(ctx, c + 1);
-    const int32_t min = q ? q->arg1 : 1;
-    const int32_t max = q ? q->arg2 : 1;
-    const bool lazy = q && q->opcode == RE_REPEAT_LAZY;
-    const int32_t after = q ? c + 2 : c + 1;
+    return GroupShape{o,
+                      c,
+                      q ? c + 2 : c + 1,
+                      q ? q->arg1 : 1,
+                      q ? q->arg2 : 1,
+                      open.opcode == RE_CAPTURE ? open.arg3 : 0,
+                      q && q->opcode == RE_REPEAT_LAZY};
+}
+
+inline u32 afterFlagsOf(const RegExpMatchContext* ctx, const GroupShape& g) { return u32(ctx->nodes[g.close].arg2); }
+
+// Flags an iteration starts with.
+inline u32 iterationFlags(const RegExpMatchContext* ctx, const GroupShape& g, u32 entryFlags) {
+    const RegExpNode& open = ctx->nodes[g.open];
+    return open.opcode == RE_GROUP_OPTS ? u32(open.arg3) : entryFlags;
+}
+
+}  // namespace
+
+int regexpGroupEntry(const u8* p, int remaining, RegExpMatchContext* ctx) {
+    const RegExpHandoff h = regexpHandoff(ctx);
+    if (!regexpTakeUnit(ctx)) return RE_ABORTED;
+    const int32_t o = ctx->node;
+    const u32 entryFlags = ctx->flags;
+    GroupShape g = groupShape(ctx, o);
     int r;
-    if (min == 0 && max == 0) {
-        r = regexpContinue(p, remaining, ctx, after, afterFlags);
-    } else {
-        const bool capturing = open.opcode == RE_CAPTURE;
-        const int32_t k = capturing ? open.arg3 : 0;
-        const RegExpGroupRecord snapshot{min, max, o, remaining, k, 0, 0, 0};
-        RegExpGroupRecord* rec = &ctx->groups[open.arg1];
-        *rec = snapshot;
-        RegExpCapture* cap = &ctx->captures[k];
-        const RegExpCapture before = *cap;
-        if (capturing) *cap = RegExpCapture{p, 0};
-        r = RE_NO_MATCH;
-        if (lazy && min == 0) {
-            if (capturing) *cap = before;
-            r = regexpContinue(p, remaining, ctx, after, afterFlags);
-            *rec = snapshot;
-            if (capturing) *cap = RegExpCapture{p, 0};
-        }
-        if (r == RE_NO_MATCH && max >= 1) r = runIteration(p, remaining, ctx, o, c, groupFlags, snapshot);
-        if (r == RE_NO_MATCH) {
-            if (capturing) *cap = before;
-            if (min == 0 && !lazy) r = regexpContinue(p, remaining, ctx, after, afterFlags);
-        }
+    if (g.min == 0 && g.max == 0) {
+        r = regexpContinue(p, remaining, ctx, g.after, afterFlagsOf(ctx, g));
+        if (r == RE_NO_MATCH) ctx->flags = entryFlags;
+        return regexpFinish(ctx, h, r);
     }
-    if (r == RE_ABORTED) return r;
+    const RegExpGroupRecord snapshot{g.min, g.max, o, remaining, g.capture, 0, 0, 0};
+    ctx->groups[ctx->nodes[o].arg1] = snapshot;
+    const RegExpCapture before = ctx->captures[g.capture];
+    if (g.capture) ctx->captures[g.capture] = RegExpCapture{p, 0};
+    r = RE_NO_MATCH;
+    if (g.lazy && g.min == 0) {
+        if (g.capture) ctx->captures[g.capture] = before;
+        r = regexpContinue(p, remaining, ctx, g.after, afterFlagsOf(ctx, g));
+        g = groupShape(ctx, o);
+        ctx->groups[ctx->nodes[o].arg1] = RegExpGroupRecord{g.min, g.max, o, remaining, g.capture, 0, 0, 0};
+        if (g.capture) ctx->captures[g.capture] = RegExpCapture{p, 0};
+    }
+    if (r == RE_NO_MATCH && g.max >= 1) {
+        r = runIteration(p, remaining, ctx, o, g.close, iterationFlags(ctx, g, entryFlags),
+                         RegExpGroupRecord{g.min, g.max, o, remaining, g.capture, 0, 0, 0});
+        g = groupShape(ctx, o);
+    }
+    if (r == RE_NO_MATCH) {
+        if (g.capture) ctx->captures[g.capture] = before;
+        if (g.min == 0 && !g.lazy) r = regexpContinue(p, remaining, ctx, g.after, afterFlagsOf(ctx, g));
+    }
     if (r == RE_NO_MATCH) ctx->flags = entryFlags;
-    ctx->depthLeft = home;
-    return r;
+    return regexpFinish(ctx, h, r);
 }
 
 int regexpGroupEnd(const u8* p, int remaining, RegExpMatchContext* ctx) {
-    const int32_t home = ctx->depthLeft + 1;
+    const RegExpHandoff h = regexpHandoff(ctx);
     if (!regexpTakeUnit(ctx)) return RE_ABORTED;
     const int32_t c = ctx->node;
-    const RegExpNode& close = ctx->nodes[c];
-    RegExpGroupRecord* rec = &ctx->groups[close.arg1];
-    const int32_t o = rec->openNode;
-    const RegExpNode& open = ctx->nodes[o];
     const u32 entryFlags = ctx->flags;
-    const u32 afterFlags = u32(close.arg2);
-
+    RegExpGroupRecord* rec = &ctx->groups[ctx->nodes[c].arg1];
     const int32_t d = rec->iterStartRemaining - remaining;
     rec->iterStartRemaining = remaining;
     if (rec->fresh) {
@@ -216,45 +241,42 @@ int regexpGroupEnd(const u8* p, int remaining, RegExpMatchContext* ctx) {
     } else {
         rec->lastLength += d;
     }
-    RegExpGroupRecord snapshot = *rec;
-    snapshot.undo = 0;
+    // The record as this iteration left it, written back after every failure.
+    const int32_t minLeft = rec->minLeft;
+    const int32_t maxLeft = rec->maxLeft;
+    const int32_t lastLength = rec->lastLength;
+    const int32_t o = rec->openNode;
+    GroupShape g = groupShape(ctx, o);
+    const RegExpCapture atEntry = ctx->captures[g.capture];
+    if (g.capture) ctx->captures[g.capture] = RegExpCapture{p - lastLength, lastLength};
 
-    const bool capturing = open.opcode == RE_CAPTURE;
-    RegExpCapture* cap = &ctx->captures[capturing ? open.arg3 : 0];
-    const RegExpCapture atEntry = *cap;
-    if (capturing) *cap = RegExpCapture{p - snapshot.lastLength, snapshot.lastLength};
-
-    const RegExpNode* q = regexpQuantifierAt(ctx, c + 1);
-    const bool lazy = q && q->opcode == RE_REPEAT_LAZY;
-    const int32_t after = q ? c + 2 : c + 1;
     int r;
-    if ((snapshot.maxLeft < 1 && !lazy) || snapshot.lastLength == 0) {
-        r = regexpContinue(p, remaining, ctx, after, afterFlags);
+    if ((maxLeft < 1 && !g.lazy) || lastLength == 0) {
+        r = regexpContinue(p, remaining, ctx, g.after, afterFlagsOf(ctx, g));
     } else {
         if (!regexpTakeUnit(ctx)) return RE_ABORTED;
-        const RegExpCapture iterationCapture = *cap;
+        const RegExpGroupRecord snapshot{minLeft, maxLeft, o, remaining, g.capture, 0, 0, lastLength};
         r = RE_NO_MATCH;
-        if (snapshot.minLeft < 1 && lazy) {
-            r = regexpContinue(p, remaining, ctx, after, afterFlags);
+        if (minLeft < 1 && g.lazy) {
+            r = regexpContinue(p, remaining, ctx, g.after, afterFlagsOf(ctx, g));
             *rec = snapshot;
+            g = groupShape(ctx, o);
         }
-        if (r == RE_NO_MATCH && snapshot.maxLeft >= 1) {
-            const u32 groupFlags = open.opcode == RE_GROUP_OPTS ? u32(open.arg3) : afterFlags;
-            r = runIteration(p, remaining, ctx, o, c, groupFlags, snapshot);
-            if (r == RE_NO_MATCH) *cap = iterationCapture;
+        if (r == RE_NO_MATCH && maxLeft >= 1) {
+            r = runIteration(p, remaining, ctx, o, g.close, iterationFlags(ctx, g, afterFlagsOf(ctx, g)), snapshot);
+            g = groupShape(ctx, o);
+            if (r == RE_NO_MATCH && g.capture) ctx->captures[g.capture] = RegExpCapture{p - lastLength, lastLength};
         }
-        if (r == RE_NO_MATCH && snapshot.minLeft <= 0 && !lazy)
-            r = regexpContinue(p, remaining, ctx, after, afterFlags);
+        if (r == RE_NO_MATCH && minLeft <= 0 && !g.lazy)
+            r = regexpContinue(p, remaining, ctx, g.after, afterFlagsOf(ctx, g));
     }
-    if (r == RE_ABORTED) return r;
     if (r == RE_NO_MATCH) {
-        *rec = snapshot;
-        rec->undo = 1;
-        if (capturing) *cap = atEntry;
+        g = groupShape(ctx, o);
+        ctx->groups[ctx->nodes[c].arg1] = RegExpGroupRecord{minLeft, maxLeft, o, remaining, g.capture, 0, 1, lastLength};
+        if (g.capture) ctx->captures[g.capture] = atEntry;
         ctx->flags = entryFlags;
     }
-    ctx->depthLeft = home;
-    return r;
+    return regexpFinish(ctx, h, r);
 }
 
 namespace {
@@ -271,7 +293,9 @@ int onceLevel(const u8* p, int remaining, RegExpMatchContext* ctx, int32_t min, 
     const u32 flags = ctx->flags;
     const CaptureRange range = bodyCaptures(ctx, o, c);
     if (!reserveSave(ctx, range.count)) return RE_ABORTED;
-    RegExpCapture saved[range.count > 0 ? range.count : 1];
+    RegExpCapture* saved = range.count > 0 ? static_cast<RegExpCapture*>(__builtin_alloca(
+                                                 size_t(range.count) * sizeof(RegExpCapture)))
+                                           : nullptr;
     saveCaptures(ctx, range, saved);
     const int32_t lengthBefore = ctx->captures[0].length;
 
@@ -285,7 +309,20 @@ int onceLevel(const u8* p, int remaining, RegExpMatchContext* ctx, int32_t min, 
         r = min > 0 ? RE_NO_MATCH : regexpContinue(p, remaining, ctx, after, flags);
     } else {
         const int32_t n = ctx->captures[0].length - lengthBefore;
-        if (n > 0) {
+        if (n > 0 && max - 1 < 1 && !ctx->plain) {
+            // The next level has no iteration left: it takes its unit and goes
+            // on (or fails while the minimum is not met), so it needs no frame.
+            if (!regexpTakeUnit(ctx) || !reserveSave(ctx, range.count)) return RE_ABORTED;
+            r = min - 1 > 0 ? RE_NO_MATCH : regexpContinue(p + n, remaining - n, ctx, after, flags);
+            if (r == RE_ABORTED) return r;
+            ctx->saveBytesLeft += range.count * int32_t(sizeof(RegExpCapture));
+            ++ctx->depthLeft;
+            ctx->flags = flags;
+            if (r == RE_NO_MATCH) {
+                ctx->captures[0].length = lengthBefore;
+                if (min - 1 < 0) r = regexpContinue(p, remaining, ctx, after, flags);
+            }
+        } else if (n > 0) {
             ctx->node = o;
             r = onceLevel(p + n, remaining - n, ctx, min - 1, max - 1);
             if (r == RE_NO_MATCH) {
@@ -306,6 +343,92 @@ int onceLevel(const u8* p, int remaining, RegExpMatchContext* ctx, int32_t min, 
     return r;
 }
 
+// The once-only recursion unrolled: levels are entered in a loop, each taking
+// its unit and its capture save exactly where a recursive level would, and
+// left in reverse order with the same continuation attempts. A frame holds up
+// to kOnceLevels levels and starts a further frame for more.
+struct OnceLoop {
+    const u8* start;       // position of level 0
+    int remaining;         // bytes from there
+    int32_t open;
+    int32_t close;
+    int32_t after;
+    u32 flags;
+    int32_t min;
+    int32_t max;
+    int32_t lengthAtStart;  // whole-match length at level 0
+    CaptureRange range;
+};
+
+constexpr int32_t kOnceLevels = 32;
+
+int onceLevels(const OnceLoop* L, RegExpMatchContext* ctx, int32_t first, int32_t offset) {
+    int32_t offsets[kOnceLevels];
+    const int32_t perLevel = L->range.count;
+    RegExpCapture* saves = perLevel > 0 ? static_cast<RegExpCapture*>(__builtin_alloca(
+                                              size_t(kOnceLevels) * size_t(perLevel) * sizeof(RegExpCapture)))
+                                        : nullptr;
+    const int32_t saveBytes = perLevel * int32_t(sizeof(RegExpCapture));
+    int32_t n = 0;
+    bool lastMatched = true;
+    int r;
+    for (;;) {
+        if (n == kOnceLevels) {
+            r = onceLevels(L, ctx, first + n, offset);
+            lastMatched = true;
+            break;
+        }
+        const int32_t level = first + n;
+        if (!regexpTakeUnit(ctx) || !reserveSave(ctx, perLevel)) return RE_ABORTED;
+        saveCaptures(ctx, L->range, saves + size_t(n) * size_t(perLevel));
+        offsets[n++] = offset;
+        const u8* p = L->start + offset;
+        const int remaining = L->remaining - offset;
+        bool matched = false;
+        if (L->max - level >= 1) {
+            const int body = runBody(p, remaining, ctx, L->open, L->close);
+            if (body == RE_ABORTED) return body;
+            matched = body == RE_MATCHED;
+        }
+        if (!matched) {
+            r = L->min - level > 0 ? RE_NO_MATCH : regexpContinue(p, remaining, ctx, L->after, L->flags);
+            lastMatched = false;
+            n = -n;  // the innermost level is this frame's own
+            break;
+        }
+        const int32_t consumed = ctx->captures[0].length - (L->lengthAtStart + offset);
+        if (consumed == 0) {
+            r = regexpContinue(p, remaining, ctx, L->after, L->flags);
+            n = -n;
+            break;
+        }
+        offset += consumed;
+    }
+    // n > 0: every level of this frame waits on a deeper one; n < 0: level
+    // -n-1 was the innermost and gave r itself.
+    bool innermost = n < 0;
+    if (innermost) n = -n;
+    for (int32_t i = n - 1; i >= 0; --i) {
+        if (r != RE_NO_MATCH) return r;  // 0 and 2 go straight up; the handler settles the books
+        const int32_t level = first + i;
+        bool matched = true;
+        if (innermost) {
+            matched = lastMatched;
+            innermost = false;
+        } else {
+            ctx->captures[0].length = L->lengthAtStart + offsets[i];
+            if (L->min - level - 1 < 0)
+                r = regexpContinue(L->start + offsets[i], L->remaining - offsets[i], ctx, L->after, L->flags);
+            if (r != RE_NO_MATCH) return r;
+        }
+        if (matched) restoreCaptures(ctx, L->range, saves + size_t(i) * size_t(perLevel));
+        ctx->flags = L->flags;
+        ctx->saveBytesLeft += saveBytes;
+        ++ctx->depthLeft;
+    }
+    return r;
+}
+
 int onceLazy(const u8* p, int remaining, RegExpMatchContext* ctx) {
     const int32_t o = ctx->node;
     const int32_t c = o + ctx->nodes[o].arg2 + 1;
@@ -316,7 +439,9 @@ int onceLazy(const u8* p, int remaining, RegExpMatchContext* ctx) {
     const u32 flags = ctx->flags;
     const CaptureRange range = bodyCaptures(ctx, o, c);
     if (!reserveSave(ctx, range.count)) return RE_ABORTED;
-    RegExpCapture saved[range.count > 0 ? range.count : 1];
+    RegExpCapture* saved = range.count > 0 ? static_cast<RegExpCapture*>(__builtin_alloca(
+                                                 size_t(range.count) * sizeof(RegExpCapture)))
+                                           : nullptr;
     saveCaptures(ctx, range, saved);
     const int32_t lengthBefore = ctx->captures[0].length;
     int pos = 0;
@@ -356,7 +481,7 @@ int onceLazy(const u8* p, int remaining, RegExpMatchContext* ctx) {
 }  // namespace
 
 int regexpOnceGroup(const u8* p, int remaining, RegExpMatchContext* ctx) {
-    const int32_t home = ctx->depthLeft + 1;
+    const RegExpHandoff h = regexpHandoff(ctx);
     const int32_t o = ctx->node;
     const int32_t c = o + ctx->nodes[o].arg2 + 1;
     const RegExpNode* q = regexpQuantifierAt(ctx, c + 1);
@@ -365,10 +490,20 @@ int regexpOnceGroup(const u8* p, int remaining, RegExpMatchContext* ctx) {
         if (!regexpTakeUnit(ctx)) return RE_ABORTED;
         r = onceLazy(p, remaining, ctx);
     } else {
-        r = onceLevel(p, remaining, ctx, q ? q->arg1 : 1, q ? q->arg2 : 1);
+        const int32_t min = q ? q->arg1 : 1;
+        const int32_t max = q ? q->arg2 : 1;
+        if (ctx->plain || max <= 1) {
+            r = onceLevel(p, remaining, ctx, min, max);
+        } else {
+            const int32_t c = o + ctx->nodes[o].arg2 + 1;
+            const OnceLoop loop{p, remaining, o, c, (q && q->opcode == RE_REPEAT) ? c + 2 : c + 1, ctx->flags,
+                                min, max, ctx->captures[0].length, bodyCaptures(ctx, o, c)};
+            const int32_t saveBytesLeft = ctx->saveBytesLeft;
+            r = onceLevels(&loop, ctx, 0, 0);
+            if (r != RE_ABORTED) ctx->saveBytesLeft = saveBytesLeft;
+        }
     }
-    if (r != RE_ABORTED) ctx->depthLeft = home;
-    return r;
+    return regexpFinish(ctx, h, r);
 }
 
 namespace {
@@ -377,7 +512,7 @@ namespace {
 // at p. The body's captures stay set only along a path that matches.
 int lookaround(const u8* p, int remaining, RegExpMatchContext* ctx, const u8* bodyStart, int bodyRemaining,
                bool bodyPossible) {
-    const int32_t home = ctx->depthLeft + 1;
+    const RegExpHandoff h = regexpHandoff(ctx);
     if (!regexpTakeUnit(ctx)) return RE_ABORTED;
     const int32_t o = ctx->node;
     const u32 op = ctx->nodes[o].opcode;
@@ -386,7 +521,9 @@ int lookaround(const u8* p, int remaining, RegExpMatchContext* ctx, const u8* bo
     const u32 flags = ctx->flags;
     const CaptureRange range = bodyCaptures(ctx, o, c);
     if (!reserveSave(ctx, range.count)) return RE_ABORTED;
-    RegExpCapture saved[range.count > 0 ? range.count : 1];
+    RegExpCapture* saved = range.count > 0 ? static_cast<RegExpCapture*>(__builtin_alloca(
+                                                 size_t(range.count) * sizeof(RegExpCapture)))
+                                           : nullptr;
     saveCaptures(ctx, range, saved);
     const int32_t lengthBefore = ctx->captures[0].length;
     bool matched = false;
@@ -404,8 +541,7 @@ int lookaround(const u8* p, int remaining, RegExpMatchContext* ctx, const u8* bo
         ctx->flags = flags;
     }
     ctx->saveBytesLeft += range.count * int32_t(sizeof(RegExpCapture));
-    ctx->depthLeft = home;
-    return r;
+    return regexpFinish(ctx, h, r);
 }
 
 }  // namespace
@@ -474,7 +610,7 @@ bool assertionHolds(const u8* p, int remaining, const RegExpMatchContext* ctx, u
 }  // namespace
 
 int regexpAssert(const u8* p, int remaining, RegExpMatchContext* ctx) {
-    const int32_t home = ctx->depthLeft + 1;
+    const RegExpHandoff h = regexpHandoff(ctx);
     if (!regexpTakeUnit(ctx)) return RE_ABORTED;
     const int32_t i = ctx->node;
     const RegExpNode* q = regexpQuantifierAt(ctx, i + 1);
@@ -482,9 +618,7 @@ int regexpAssert(const u8* p, int remaining, RegExpMatchContext* ctx) {
     int r = RE_NO_MATCH;
     if ((q && q->arg1 == 0) || assertionHolds(p, remaining, ctx, u8(ctx->nodes[i].arg1)))
         r = regexpContinue(p, remaining, ctx, q ? i + 2 : i + 1, flags);
-    if (r == RE_ABORTED) return r;
-    ctx->depthLeft = home;
-    return r;
+    return regexpFinish(ctx, h, r);
 }
 
 }  // namespace zun

@@ -24,6 +24,7 @@ namespace {
 
 struct LoopFrame {
     int32_t home;      // depthLeft to leave on a 0 or 1 return
+    int32_t chain;     // bytes of the elements matched before the loop's frame took over
     int32_t min;
     int32_t max;
     int32_t next;      // continuation node
@@ -32,7 +33,8 @@ struct LoopFrame {
 
 // Reads the counts of the quantifier after e and takes the handler's unit.
 inline bool enterLoop(RegExpMatchContext* ctx, int32_t quantIndex, LoopFrame* f) {
-    f->home = ctx->depthLeft + 1;
+    f->home = ctx->handoffHome;
+    f->chain = ctx->handoffChain;
     const RegExpNode& q = ctx->nodes[quantIndex];
     f->min = q.arg1;
     f->max = q.arg2;
@@ -43,7 +45,7 @@ inline bool enterLoop(RegExpMatchContext* ctx, int32_t quantIndex, LoopFrame* f)
 
 inline int leave(RegExpMatchContext* ctx, const LoopFrame& f, int result, int32_t added) {
     if (result == RE_ABORTED) return result;
-    if (result == RE_NO_MATCH) ctx->captures[0].length -= added;
+    if (result == RE_NO_MATCH) ctx->captures[0].length -= added + f.chain;
     ctx->depthLeft = f.home;
     return result;
 }
@@ -212,15 +214,12 @@ int regexpCharLoopLazy(const u8* p, int remaining, RegExpMatchContext* ctx) {
 
 // Inside the dispatch: no unit of its own, a second one while it backs off.
 int regexpAnyByteLoop(const u8* p, int remaining, RegExpMatchContext* ctx) {
+    const RegExpHandoff h = regexpHandoff(ctx);
     const RegExpNode& q = ctx->nodes[ctx->node + 1];
-    const int32_t home = ctx->depthLeft + 1;
     const int32_t min = q.arg1;
     const int32_t next = ctx->node + 2;
     const u32 flags = ctx->flags;
-    if (remaining < min) {
-        ctx->depthLeft = home;
-        return RE_NO_MATCH;
-    }
+    if (remaining < min) return regexpFinish(ctx, h, RE_NO_MATCH);
     int32_t count = q.arg2 < remaining ? q.arg2 : remaining;
     ctx->captures[0].length += count;
     int r = regexpContinue(p + count, remaining - count, ctx, next, flags);
@@ -232,10 +231,8 @@ int regexpAnyByteLoop(const u8* p, int remaining, RegExpMatchContext* ctx) {
             r = regexpContinue(p + count, remaining - count, ctx, next, flags);
         } while (r == RE_NO_MATCH && count > min);
     }
-    if (r == RE_ABORTED) return r;
     if (r == RE_NO_MATCH) ctx->captures[0].length -= count;
-    ctx->depthLeft = home;
-    return r;
+    return regexpFinish(ctx, h, r);
 }
 
 int regexpAnyByteLoopLazy(const u8* p, int remaining, RegExpMatchContext* ctx) {
@@ -439,15 +436,14 @@ fail:
 }  // namespace
 
 int regexpClassLoop(const u8* p, int remaining, RegExpMatchContext* ctx) {
-    const int32_t home = ctx->depthLeft + 1;
+    const RegExpHandoff h = regexpHandoff(ctx);
     const int32_t c = ctx->node;
     const RegExpNode* q = regexpQuantifierAt(ctx, c + ctx->nodes[c].arg2 + 1);
     const int32_t min = q ? q->arg1 : 1;
     const int32_t max = q ? q->arg2 : 1;
     const int r = (ctx->plain || classHasExtChar(ctx, c)) ? classLevel(p, remaining, ctx, min, max)
                                                            : classLoopFlat(p, remaining, ctx, min, max);
-    if (r != RE_ABORTED) ctx->depthLeft = home;
-    return r;
+    return regexpFinish(ctx, h, r);
 }
 
 int regexpClassLoopLazy(const u8* p, int remaining, RegExpMatchContext* ctx) {

@@ -37,6 +37,15 @@ __attribute__((noinline)) int singleBackRef(const RegExpMatchContext* ctx, const
     return cap.length;
 }
 
+using Handler = int (*)(const u8*, int, RegExpMatchContext*);
+
+// The handler replaces this frame and finishes this call for it.
+inline int handOver(Handler h, const u8* p, int remaining, RegExpMatchContext* ctx, int32_t home, int32_t chain) {
+    ctx->handoffHome = home;
+    ctx->handoffChain = chain;
+    return h(p, remaining, ctx);
+}
+
 bool stringEqual(const u8* p, const u8* lit, int32_t len, u32 flags) {
     if (!(flags & RE_FLAG_CASELESS)) {
         for (int32_t i = 0; i < len; ++i)
@@ -69,7 +78,6 @@ int regexpMatch(const u8* p, int remaining, RegExpMatchContext* ctx) {
         }
         --ctx->depthLeft;
         int len = -1;  // bytes a single element takes, -1 when it fails
-        const bool chained = consumed != 0 || ctx->depthLeft != depthAtEntry - 1;
         switch (op) {
         case RE_CHAR:
         case RE_CTYPE:
@@ -82,7 +90,7 @@ int regexpMatch(const u8* p, int remaining, RegExpMatchContext* ctx) {
             const RegExpNode* q = regexpQuantifierAt(ctx, i + 1);
             if (q) {
                 if (remaining == 0 && q->arg1 > 0) break;
-                int (*loop)(const u8*, int, RegExpMatchContext*);
+                Handler loop;
                 const bool lazy = q->opcode == RE_REPEAT_LAZY;
                 switch (op) {
                 case RE_CHAR: loop = lazy ? regexpCharLoopLazy : regexpCharLoop; break;
@@ -91,9 +99,7 @@ int regexpMatch(const u8* p, int remaining, RegExpMatchContext* ctx) {
                 case RE_EXTCHAR: loop = lazy ? regexpExtCharLoopLazy : regexpExtCharLoop; break;
                 default: loop = lazy ? regexpCharacterLoopLazy : regexpCharacterLoop; break;
                 }
-                if (!chained) return loop(p, remaining, ctx);
-                result = loop(p, remaining, ctx);
-                goto handled;
+                return handOver(loop, p, remaining, ctx, depthAtEntry, consumed);
             }
             if (remaining == 0) break;
             switch (op) {
@@ -121,9 +127,7 @@ int regexpMatch(const u8* p, int remaining, RegExpMatchContext* ctx) {
             const RegExpNode* q = regexpQuantifierAt(ctx, i + 1);
             if (q) {
                 auto loop = q->opcode == RE_REPEAT_LAZY ? regexpBackRefLoopLazy : regexpBackRefLoop;
-                if (!chained) return loop(p, remaining, ctx);
-                result = loop(p, remaining, ctx);
-                goto handled;
+                return handOver(loop, p, remaining, ctx, depthAtEntry, consumed);
             }
             len = singleBackRef(ctx, n, p, remaining);
             break;
@@ -135,9 +139,7 @@ int regexpMatch(const u8* p, int remaining, RegExpMatchContext* ctx) {
         case RE_CLASS: {
             const RegExpNode* q = regexpQuantifierAt(ctx, i + n->arg2 + 1);
             auto loop = (q && q->opcode == RE_REPEAT_LAZY) ? regexpClassLoopLazy : regexpClassLoop;
-            if (!chained) return loop(p, remaining, ctx);
-            result = loop(p, remaining, ctx);
-            goto handled;
+            return handOver(loop, p, remaining, ctx, depthAtEntry, consumed);
         }
         case RE_ALT_END:
             if (n->arg1 <= 0) {
@@ -145,38 +147,24 @@ int regexpMatch(const u8* p, int remaining, RegExpMatchContext* ctx) {
                 goto handled;
             }
             ctx->node = ctx->groups[n->arg1].openNode + ctx->nodes[ctx->groups[n->arg1].openNode].arg2 + 1;
-            if (!chained) return regexpGroupEnd(p, remaining, ctx);
-            result = regexpGroupEnd(p, remaining, ctx);
-            goto handled;
+            return handOver(regexpGroupEnd, p, remaining, ctx, depthAtEntry, consumed);
         case RE_GROUP_END:
-            if (!chained) return regexpGroupEnd(p, remaining, ctx);
-            result = regexpGroupEnd(p, remaining, ctx);
-            goto handled;
+            return handOver(regexpGroupEnd, p, remaining, ctx, depthAtEntry, consumed);
         case RE_CAPTURE:
         case RE_GROUP:
         case RE_GROUP_OPTS:
         case RE_COND:
-            if (!chained) return regexpGroupEntry(p, remaining, ctx);
-            result = regexpGroupEntry(p, remaining, ctx);
-            goto handled;
+            return handOver(regexpGroupEntry, p, remaining, ctx, depthAtEntry, consumed);
         case RE_ONCE:
-            if (!chained) return regexpOnceGroup(p, remaining, ctx);
-            result = regexpOnceGroup(p, remaining, ctx);
-            goto handled;
+            return handOver(regexpOnceGroup, p, remaining, ctx, depthAtEntry, consumed);
         case RE_LOOKAHEAD:
         case RE_NLOOKAHEAD:
-            if (!chained) return regexpLookahead(p, remaining, ctx);
-            result = regexpLookahead(p, remaining, ctx);
-            goto handled;
+            return handOver(regexpLookahead, p, remaining, ctx, depthAtEntry, consumed);
         case RE_LOOKBEHIND:
         case RE_NLOOKBEHIND:
-            if (!chained) return regexpLookbehind(p, remaining, ctx);
-            result = regexpLookbehind(p, remaining, ctx);
-            goto handled;
+            return handOver(regexpLookbehind, p, remaining, ctx, depthAtEntry, consumed);
         case RE_ASSERT:
-            if (!chained) return regexpAssert(p, remaining, ctx);
-            result = regexpAssert(p, remaining, ctx);
-            goto handled;
+            return handOver(regexpAssert, p, remaining, ctx, depthAtEntry, consumed);
         default:  // RE_RANGE and quantifiers run on their own
             break;
         }

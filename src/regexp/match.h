@@ -62,6 +62,11 @@ struct RegExpMatchContext {
     int32_t plain;          // 1: run without shortcuts
     int32_t saveBytesLeft;  // stack budget for capture saves of look-arounds and once-only groups
     const RegExpStartFilter* startFilter;  // null: every start position is tried
+    // Handed from regexpMatch to the handler that replaces its frame: the
+    // allowance to leave on a 0 or 1 return, and the bytes the single elements
+    // before the handler consumed (given back on 1).
+    int32_t handoffHome;
+    int32_t handoffChain;
 };
 
 // Bytes of capture saves allowed on the stack in one search; beyond it the
@@ -72,9 +77,10 @@ int regexpMatch(const u8* p, int remaining, RegExpMatchContext* ctx);
 int regexpExec(const u8* p, int remaining, RegExpMatchContext* ctx, int anchorMode, int firstAlternativeEnd);
 void regexpStartFilter(const RegExpMatchContext* ctx, RegExpStartFilter* filter);
 
-// Handlers. ctx->node is the element (loops) or the structural node. Each is
-// entered with the unit of the regexpMatch call that dispatched to it already
-// taken, and gives that unit back too when it returns 0 or 1.
+// Handlers. ctx->node is the element (loops) or the structural node. Each
+// replaces the frame of the regexpMatch call that dispatched to it, so it
+// finishes that call too: on 0 or 1 it leaves depthLeft at handoffHome, and on
+// 1 it also takes handoffChain back from the whole-match length.
 int regexpCharLoop(const u8* p, int remaining, RegExpMatchContext* ctx);
 int regexpCharLoopLazy(const u8* p, int remaining, RegExpMatchContext* ctx);
 int regexpAnyByteLoop(const u8* p, int remaining, RegExpMatchContext* ctx);
@@ -104,6 +110,20 @@ inline const RegExpNode* regexpQuantifierAt(const RegExpMatchContext* ctx, int32
     if (i >= ctx->end || i >= ctx->programLength) return nullptr;
     const RegExpNode* q = &ctx->nodes[i];
     return regexpIsQuantifier(q->opcode) ? q : nullptr;
+}
+
+struct RegExpHandoff {
+    int32_t home;
+    int32_t chain;
+};
+inline RegExpHandoff regexpHandoff(const RegExpMatchContext* ctx) { return {ctx->handoffHome, ctx->handoffChain}; }
+
+// Finishes the regexpMatch call a handler replaced.
+inline int regexpFinish(RegExpMatchContext* ctx, RegExpHandoff h, int result) {
+    if (result == RE_ABORTED) return result;
+    if (result == RE_NO_MATCH) ctx->captures[0].length -= h.chain;
+    ctx->depthLeft = h.home;
+    return result;
 }
 
 // Takes a handler's unit: false (abort) when none is left.

@@ -1,0 +1,157 @@
+// Stack use of the matcher: a search at the default match limit runs to its
+// end (a match, no match or the match-limit status, never an overflow) in a
+// thread with a 256 KiB stack, for the deepest patterns we know at that
+// limit. The measured peak per allowance unit is what zunch.h documents.
+#include <gtest/gtest.h>
+
+#include <pthread.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "regexp/match_support.h"
+
+namespace {
+
+using zuntest::Compiled;
+
+struct DeepCase {
+    std::string pattern;
+    std::string subject;
+};
+
+std::string repeat(const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+}
+
+std::vector<DeepCase> deepCases() {
+    return {
+        {"(?:a|b)*c", repeat("ab", 3000) + "c"},
+        {"(a|b)*c", repeat("ab", 3000) + "c"},
+        {"(?:a)*c", repeat("a", 6000) + "c"},
+        {"(?:(a)|b)+?c", repeat("ab", 3000) + "c"},
+        {"(?>a)*c", repeat("a", 6000) + "c"},
+        {"(?>(a))*c", repeat("a", 6000) + "c"},
+        {"(?>a)*?c", repeat("a", 6000) + "c"},
+        {"(?:(?=a)a)*c", repeat("a", 6000) + "c"},
+        {"(?:(?<=a|b)a)*c", "b" + repeat("a", 6000) + "c"},
+        {"(?:(?!b)a)*c", repeat("a", 6000) + "c"},
+        {"(?:(?>(?=(a))a))*c", repeat("a", 6000) + "c"},
+        {repeat("a?", 2000), repeat("a", 2000)},
+        {repeat("a*?", 2000) + "c", repeat("a", 2000) + "c"},
+        {repeat("[ab]", 2000) + "c", repeat("a", 2000) + "c"},
+        {repeat("(?:a)", 2000), repeat("a", 2000)},
+        {repeat("(a)", 900), repeat("a", 2000)},
+        {repeat("\\b?a", 2000), repeat("a", 2000)},
+        {"[a-z]*c", repeat("a", 6000) + "c"},
+        {"(?:a(?i)b|c)*d", repeat("ab", 3000) + "d"},
+        {"(?:a+?b)*c", repeat("ab", 3000) + "c"},
+        {"(?:(?:a)*b)*c", repeat("ab", 3000) + "c"},
+        {"(a\\1?)*c", repeat("a", 6000) + "c"},
+        {"(?(?=a)a|b)*c", repeat("ab", 3000) + "c"},
+    };
+}
+
+struct Job {
+    const std::vector<DeepCase>* cases;
+    std::vector<ZunStatus> statuses;
+};
+
+void* runJob(void* arg) {
+    Job* job = static_cast<Job*>(arg);
+    for (const DeepCase& c : *job->cases) {
+        Compiled re(c.pattern);
+        if (re.status() != zunStsOk) {
+            job->statuses.push_back(re.status());
+            continue;
+        }
+        ZunRegExpFind rec[4];
+        int n = 4;
+        job->statuses.push_back(zunsRegExpFind_8u(reinterpret_cast<const uint8_t*>(c.subject.data()),
+                                                  int(c.subject.size()), re.state(), rec, &n));
+    }
+    return nullptr;
+}
+
+TEST(SearchStack, DefaultLimitFitsInA256KiBThread) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "sanitizer frames are larger than release frames";
+#endif
+    const std::vector<DeepCase> cases = deepCases();
+    Job job{&cases, {}};
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    ASSERT_EQ(pthread_attr_setstacksize(&attr, 256 * 1024), 0);
+    pthread_t thread;
+    ASSERT_EQ(pthread_create(&thread, &attr, runJob, &job), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attr);
+    ASSERT_EQ(job.statuses.size(), cases.size());
+    for (size_t i = 0; i < cases.size(); ++i)
+        EXPECT_TRUE(job.statuses[i] == zunStsOk || job.statuses[i] == zunStsMatchLimitExceeded)
+            << cases[i].pattern.substr(0, 40) << " gave " << job.statuses[i];
+}
+
+// Peak stack per allowance unit: the stack below this frame is painted, the
+// search runs, and the lowest changed byte gives the depth reached.
+constexpr size_t kPaint = 1 << 20;
+
+__attribute__((noinline)) void paintStack() {
+    volatile uint8_t area[kPaint];
+    for (size_t i = 0; i < kPaint; ++i) area[i] = 0xA5;
+}
+
+__attribute__((noinline)) size_t paintedUsed() {
+    volatile uint8_t area[kPaint];
+    size_t i = 0;
+    while (i < kPaint && area[i] == 0xA5) ++i;
+    return kPaint - i;
+}
+
+struct Measure {
+    const DeepCase* c;
+    size_t used;
+};
+
+void* measureJob(void* arg) {
+    Measure* m = static_cast<Measure*>(arg);
+    Compiled re(m->c->pattern);
+    ZunRegExpFind rec[4];
+    int n = 4;
+    paintStack();
+    zunsRegExpFind_8u(reinterpret_cast<const uint8_t*>(m->c->subject.data()), int(m->c->subject.size()), re.state(),
+                      rec, &n);
+    m->used = paintedUsed();
+    return nullptr;
+}
+
+TEST(SearchStack, PeakPerAllowanceUnitIsBounded) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "sanitizer frames are larger than release frames";
+#endif
+    size_t worst = 0;
+    std::string worstPattern;
+    for (const DeepCase& c : deepCases()) {
+        Measure m{&c, 0};
+        pthread_attr_t attr;
+        pthread_attr_init(&attr);
+        pthread_attr_setstacksize(&attr, 4 << 20);
+        pthread_t thread;
+        ASSERT_EQ(pthread_create(&thread, &attr, measureJob, &m), 0);
+        pthread_join(thread, nullptr);
+        pthread_attr_destroy(&attr);
+        std::printf("  %zu bytes  %s\n", m.used, c.pattern.substr(0, 30).c_str());
+        if (m.used > worst) {
+            worst = m.used;
+            worstPattern = c.pattern.substr(0, 30);
+        }
+    }
+    const double perUnit = double(worst) / 2500.0;
+    std::printf("peak stack %zu bytes (%s), %.1f bytes per allowance unit\n", worst, worstPattern.c_str(), perUnit);
+    EXPECT_LT(perUnit, 96.0);
+}
+
+}  // namespace
