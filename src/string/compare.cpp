@@ -68,6 +68,20 @@ inline u64 equalMask64(const u8* a, const u8* b) {
            u64(u32(_mm_movemask_epi8(_mm_cmpeq_epi8(loadu(a + 48), loadu(b + 48))))) << 48;
 }
 
+// Compares 64 bytes; when they differ, true with the difference of the first
+// differing pair in *result. The equality masks are kept for locating it.
+inline bool differs64(const u8* a, const u8* b, int* result) {
+    __m128i e0 = _mm_cmpeq_epi8(loadu(a), loadu(b));
+    __m128i e1 = _mm_cmpeq_epi8(loadu(a + 16), loadu(b + 16));
+    __m128i e2 = _mm_cmpeq_epi8(loadu(a + 32), loadu(b + 32));
+    __m128i e3 = _mm_cmpeq_epi8(loadu(a + 48), loadu(b + 48));
+    if (allLanes(_mm_and_si128(_mm_and_si128(e0, e1), _mm_and_si128(e2, e3)))) return false;
+    u64 eq = u64(u32(_mm_movemask_epi8(e0))) | u64(u32(_mm_movemask_epi8(e1))) << 16 |
+             u64(u32(_mm_movemask_epi8(e2))) << 32 | u64(u32(_mm_movemask_epi8(e3))) << 48;
+    *result = byteDiff(a, b, lowestBit64(~eq));
+    return true;
+}
+
 // Difference at the first differing lane of 64 bytes known to differ. The
 // bytes are read again rather than kept, so the loops need no spare registers.
 inline int firstDiff64(const u8* a, const u8* b) {
@@ -106,9 +120,8 @@ inline int compareLong(const u8* a, const u8* b, int len) {
     }
     if (i == len) return 0;
     // The rest (1 to 63 bytes) inside the last 64, whose earlier bytes are known equal.
-    i = len - 64;
-    if (allLanes(equal64<false>(a + i, b + i))) return 0;
-    return firstDiff64(a + i, b + i);
+    int r;
+    return differs64(a + len - 64, b + len - 64, &r) ? r : 0;
 }
 
 }  // namespace
@@ -130,17 +143,14 @@ int compareBytes(const u8* a, const u8* b, int len) {
     if (len <= 256) {
         // Straight through in 64-byte groups, the last one ending at the end;
         // no alignment step, which would cost more than it saves here.
-        const int last = len - 64;
+        int r;
+        if (differs64(a, b, &r)) return r;
         if (len > 128) {
-            if (!allLanes(_mm_and_si128(equal64<false>(a, b), equal64<false>(a + 64, b + 64)))) {
-                if (!allLanes(equal64<false>(a, b))) return firstDiff64(a, b);
-                return firstDiff64(a + 64, b + 64);
-            }
-            if (len > 192 && !allLanes(equal64<false>(a + 128, b + 128))) return firstDiff64(a + 128, b + 128);
-        } else if (!allLanes(equal64<false>(a, b))) {
-            return firstDiff64(a, b);
+            if (differs64(a + 64, b + 64, &r)) return r;
+            if (len > 192 && differs64(a + 128, b + 128, &r)) return r;
         }
-        if (!allLanes(equal64<false>(a + last, b + last))) return firstDiff64(a + last, b + last);
+        const int last = len - 64;
+        if (differs64(a + last, b + last, &r)) return r;
         return 0;
     }
     // An aligned first source saves the unaligned start: compare the other
