@@ -1,10 +1,11 @@
 // Comparison and equality of two byte arrays of one common length.
 //
-// The kernels compare 16 lanes at a time and align the second source so that
-// its blocks are read with aligned loads; the first source is read unaligned.
-// Inputs of 16 bytes or more finish with one block that ends at the last byte
-// (re-reading bytes already known to be equal), so no kernel ever touches a
-// byte outside the first len bytes of either source.
+// The kernels compare 16 lanes at a time. Inputs up to 256 bytes go straight
+// through in 64-byte groups; longer ones read one source with aligned loads
+// (the one already aligned, else the second after one unaligned block), 128
+// bytes per step. The last group always ends at the last byte, re-reading
+// bytes already known to be equal, so no kernel touches a byte outside the
+// first len bytes of either source.
 #include "core/base.h"
 #include "core/bits.h"
 #include "string/compare.h"
@@ -59,14 +60,6 @@ inline __m128i equal64(const u8* a, const u8* b) {
 }
 
 inline bool allLanes(__m128i e) { return _mm_movemask_epi8(e) == 0xFFFF; }
-
-// Bit i set when byte i of 64 is equal in both.
-inline u64 equalMask64(const u8* a, const u8* b) {
-    return u64(u32(_mm_movemask_epi8(_mm_cmpeq_epi8(loadu(a), loadu(b))))) |
-           u64(u32(_mm_movemask_epi8(_mm_cmpeq_epi8(loadu(a + 16), loadu(b + 16))))) << 16 |
-           u64(u32(_mm_movemask_epi8(_mm_cmpeq_epi8(loadu(a + 32), loadu(b + 32))))) << 32 |
-           u64(u32(_mm_movemask_epi8(_mm_cmpeq_epi8(loadu(a + 48), loadu(b + 48))))) << 48;
-}
 
 // Compares 64 bytes; when they differ, true with the difference of the first
 // differing pair in *result. The equality masks are kept for locating it.
