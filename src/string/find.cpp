@@ -298,6 +298,19 @@ namespace {
 // that indices can express.
 int measured(const u8* s) {
     int n = 0;
+    // Each byte is tested before the next is read; the unrolled steps only
+    // spare the bound check and the loop branch.
+    for (; n <= 0x7FFFFFFF - 8; n += 8) {
+        const u8* p = s + n;
+        if (!p[0]) return n;
+        if (!p[1]) return n + 1;
+        if (!p[2]) return n + 2;
+        if (!p[3]) return n + 3;
+        if (!p[4]) return n + 4;
+        if (!p[5]) return n + 5;
+        if (!p[6]) return n + 6;
+        if (!p[7]) return n + 7;
+    }
     while (n < 0x7FFFFFFF && s[n] != 0) ++n;
     return n;
 }
