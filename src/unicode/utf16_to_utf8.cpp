@@ -94,10 +94,11 @@ UtfProgress scalarKernel(const u16* src, int srcLen, u8* dst, int dstLen) {
     return {int(p - src), int(q - dst)};
 }
 
-// Encodes the eight units at p when none is a surrogate: advances p by 8 and
-// q by the bytes written, returns true; returns false, touching nothing,
-// otherwise. Writes up to 28 bytes at q, of which the ones past the new q are
-// scratch that later output overwrites.
+// Encodes the eight units at p (sixteen when they are all ASCII) when none is
+// a surrogate: advances p by 8 or 16 and q by the bytes written, returns true;
+// returns false, touching nothing, otherwise. Reads p[0..15]; writes up to 28
+// bytes at q, of which the ones past the new q are scratch that later output
+// overwrites.
 template <bool BigEndian>
 inline bool encodeBlock(const u16*& p, u8*& q) {
     __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
@@ -106,6 +107,15 @@ inline bool encodeBlock(const u16*& p, u8*& q) {
     const __m128i high11 = _mm_set1_epi16(int16_t(0xF800));
     const __m128i one = _mm_cmpeq_epi16(_mm_and_si128(x, _mm_set1_epi16(int16_t(0xFF80))), zero);
     if (_mm_movemask_epi8(one) == 0xFFFF) {
+        // ASCII: try for sixteen units at once.
+        __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8));
+        if (BigEndian) y = _mm_or_si128(_mm_slli_epi16(y, 8), _mm_srli_epi16(y, 8));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(y, _mm_set1_epi16(int16_t(0xFF80))), zero)) == 0xFFFF) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(q), _mm_packus_epi16(x, y));
+            p += 16;
+            q += 16;
+            return true;
+        }
         _mm_storel_epi64(reinterpret_cast<__m128i*>(q), _mm_packus_epi16(x, x));
         p += 8;
         q += 8;
@@ -147,7 +157,7 @@ inline bool encodeBlock(const u16*& p, u8*& q) {
 // room, and eight ASCII units per step after that.
 //
 // A block may leave up to 12 scratch bytes past its output. The block loop
-// keeps at least 24 source units (24 more bytes) and 40 bytes of room after
+// keeps at least 16 source units (16 more bytes) and 40 bytes of room after
 // every block, so the output that follows always covers the scratch: nothing
 // is left written past the reported count.
 template <bool BigEndian>
