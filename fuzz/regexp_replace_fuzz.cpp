@@ -3,7 +3,8 @@
 // pages; the counts are consistent; the output never reaches the last byte of
 // the destination except by the plain copy made when nothing matched; the
 // format state is never written; continuing from the consumed count always
-// terminates with every source byte accounted for.
+// terminates, and gives the one-call output wherever matches cannot depend on
+// the start of the text.
 #include <vector>
 
 #include "fuzz_input.h"
@@ -36,9 +37,10 @@ Call replace(const uint8_t* src, int srcLen, int capacity, int records, ZunRegEx
     FUZZ_CHECK(c.written >= 0 && c.written <= capacity);
     if (c.numMatch <= 0) {
         // Nothing matched (or the search failed): a plain copy, which may fill the destination.
+        // In UTF-8 subjects a cut inside a character backs off to its start.
         const int n = srcLen < capacity ? srcLen : capacity;
-        FUZZ_CHECK(c.consumed == n && c.written == n);
-        FUZZ_CHECK(std::memcmp(dst.data(), src, size_t(n)) == 0);
+        FUZZ_CHECK(c.consumed == c.written && c.consumed <= n && c.consumed > n - 6 && c.consumed > 0);
+        FUZZ_CHECK(std::memcmp(dst.data(), src, size_t(c.consumed)) == 0);
     } else {
         FUZZ_CHECK(c.written < capacity);
     }
@@ -46,11 +48,21 @@ Call replace(const uint8_t* src, int srcLen, int capacity, int records, ZunRegEx
     return c;
 }
 
+// No assertion, look-behind or start anchor: a match found from any start
+// position is the one found from an earlier start.
+bool startIndependent(const std::string& pattern) {
+    if (pattern.find('^') != std::string::npos || pattern.find('$') != std::string::npos) return false;
+    if (pattern.find("(?<") != std::string::npos) return false;
+    for (size_t i = 0; i + 1 < pattern.size(); ++i)
+        if (pattern[i] == '\\' && std::strchr("bBAGzZ", pattern[i + 1])) return false;
+    return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Input in(data, size);
-    const std::string opts = fuzz::options(in.byte() & 0x17);  // g i m s, no x
+    const std::string opts = fuzz::options(in.byte() & 0x0F);  // g i m s, no x
     const int capacity = 1 + in.byte() % 48;
     const int records = int(in.byte() % 10);  // 0 exercises the refused record count
     const int format = in.byte() & 1;
@@ -79,16 +91,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<uint8_t> formatBefore(formatBlock.data(), formatBlock.data() + formatBlock.size());
 
     zuntest::GuardedBuffer source(sourceText.size());
-    const uint8_t* src = source.placeAtEnd(sourceText.data(), sourceText.size());
-    int left = int(sourceText.size());
-    std::string piece;
+    const uint8_t* const start = source.placeAtEnd(sourceText.data(), sourceText.size());
+    const int total = int(sourceText.size());
+
+    // The output of one call with room for everything.
+    std::string whole;
+    const Call one = replace(start, total, 1 << 16, 4096, p.state, formatState, &whole);
+
+    const uint8_t* src = start;
+    int left = total;
+    std::string output, piece;
     for (int calls = 0; left > 0; ++calls) {
-        FUZZ_CHECK(calls <= int(sourceText.size()) + 1);
+        FUZZ_CHECK(calls <= total + 1);
         Call c = replace(src, left, capacity, records, p.state, formatState, &piece);
         if (c.consumed == 0) break;  // the destination is too small for the next piece
+        output += piece;
         src += c.consumed;
         left -= c.consumed;
     }
+    // Where the matches cannot depend on where the text starts, continuing
+    // from the consumed count must give exactly the one-call output (in
+    // find-all mode with room for two matches per call).
+    const bool findAll = opts.find('g') != std::string::npos;
+    if (left == 0 && findAll && one.status == zunStsOk && one.consumed == total &&
+        records >= 2 * p.state->captureCount && startIndependent(pattern))
+        FUZZ_CHECK(output == whole);
     FUZZ_CHECK(std::memcmp(formatBefore.data(), formatBlock.data(), formatBefore.size()) == 0);
     return 0;
 }

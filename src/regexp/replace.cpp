@@ -5,6 +5,30 @@
 #include "regexp/replace.h"
 #include "regexp/search.h"
 #include "regexp/state.h"
+#include "unicode/utf8.h"
+
+namespace zun {
+namespace {
+
+// The copy made when nothing matched, cut to the destination. In UTF-8
+// subjects the search tries only character starts, so a cut inside a
+// character would let the next call start there and replace a match no single
+// call sees; the cut backs off to the character's start, unless that would
+// leave nothing done at all.
+int plainCopyLength(const u8* src, int srcLen, int capacity, bool utf8Subject) {
+    if (srcLen <= capacity) return srcLen;
+    if (!utf8Subject) return capacity;
+    int pos = 0;
+    for (;;) {
+        int32_t value;
+        const int length = src[pos] < 0x80 ? 1 : decodeUtf8(src + pos, srcLen - pos, &value);
+        if (pos + length > capacity) return pos > 0 ? pos : capacity;
+        pos += length;
+    }
+}
+
+}  // namespace
+}  // namespace zun
 
 ZunStatus zunsRegExpReplace_8u(const uint8_t* pSrc, int* pSrcLen, uint8_t* pDst, int* pDstLen,
                                ZunRegExpFind* pMatch, int* pNumMatch, ZunRegExpState* pState,
@@ -22,7 +46,8 @@ ZunStatus zunsRegExpReplace_8u(const uint8_t* pSrc, int* pSrcLen, uint8_t* pDst,
     if (status == zunStsBadRegExpState) return status;  // a foreign block: nothing else is touched
 
     if (*pNumMatch <= 0) {
-        const int n = srcLen < capacity ? srcLen : capacity;
+        const bool utf8Subject = pState->magic == zun::RE_STATE_MAGIC && pState->subjectFormat != 0;
+        const int n = zun::plainCopyLength(pSrc, srcLen, capacity, utf8Subject);
         zun::copyBytes(pSrc, pDst, n);
         *pSrcLen = n;
         *pDstLen = n;

@@ -112,6 +112,37 @@ TEST(RegExpReplace, DocumentedCases) {
     }
 }
 
+// With nothing to replace the source is copied as far as it fits; in UTF-8
+// subjects the copy ends at a character start, so that a call continuing
+// there does not begin inside a character, where no single call would look.
+TEST(RegExpReplace, PlainCopyStopsAtACharacterStartInUtf8Subjects) {
+    Format f("-");
+    const struct { int format; const char* source; int capacity; int consumed; } cases[] = {
+        {1, "a\xc3\xa9" "b", 2, 1},  // "é" would be cut
+        {1, "a\xc3\xa9" "b", 3, 3},
+        {0, "a\xc3\xa9" "b", 2, 2},  // bytes: every position is a start
+        {1, "\xc3\xa9" "a", 1, 1},   // a character longer than the whole destination is still cut
+        {1, "a\xa9\xa9" "b", 2, 2},  // stray continuation bytes are characters of their own
+    };
+    for (const auto& c : cases) {
+        Compiled p("z", "g");
+        ASSERT_EQ(zunsRegExpSetFormat(c.format, p.state()), zunStsOk);
+        Result r = replaceOnce(c.source, c.capacity, 4, p.state(), f.state());
+        EXPECT_EQ(r.status, zunStsOk);
+        EXPECT_EQ(r.consumed, c.consumed) << c.source << " capacity " << c.capacity;
+        EXPECT_EQ(r.output, std::string(c.source, size_t(c.consumed)));
+    }
+    // The literal "\xa9b" lies inside "é" and is not found there in one call, nor in pieces.
+    Compiled p("\xa9" "b", "g");
+    Format x("X");
+    const std::string src = "a\xc3\xa9" "bc";
+    EXPECT_EQ(replaceOnce(src, 64, 4, p.state(), x.state()).output, src);
+    Result first = replaceOnce(src, 2, 4, p.state(), x.state());
+    ASSERT_EQ(first.consumed, 1);
+    Result rest = replaceOnce(src.substr(size_t(first.consumed)), 64, 4, p.state(), x.state());
+    EXPECT_EQ(first.output + rest.output, src);
+}
+
 TEST(RegExpReplace, StatusesOfTheSearchPassThrough) {
     Format f("<$&>");
     {  // The match limit runs out: -188 with the plain copy.
