@@ -8,6 +8,10 @@
 // handler that changed it when its path fails. Sub-programs (look-around,
 // once-only and condition bodies) run with `end` at their closing node and
 // report success at that node or at a separator of their negative slot.
+// The handlers keep nothing in vector registers: on Windows those are saved
+// in every frame that stays on the stack for the rest of a match.
+#pragma GCC target("general-regs-only")
+
 #include "regexp/chartest.h"
 #include "regexp/match.h"
 #include "unicode/utf8.h"
@@ -283,7 +287,18 @@ namespace {
 
 // One level of a greedy or unquantified once-only group with counts (min,
 // max); ctx->node is the group's open.
+// `top`: the level the dispatch handed its frame to, which finishes that call.
+template <bool top>
+__attribute__((always_inline)) inline int onceLevelImpl(const u8* p, int remaining, RegExpMatchContext* ctx,
+                                                        int32_t min, int32_t max);
+
 int onceLevel(const u8* p, int remaining, RegExpMatchContext* ctx, int32_t min, int32_t max) {
+    return onceLevelImpl<false>(p, remaining, ctx, min, max);
+}
+
+template <bool top>
+inline int onceLevelImpl(const u8* p, int remaining, RegExpMatchContext* ctx, int32_t min, int32_t max) {
+    const RegExpHandoff h = regexpHandoff(ctx);
     const int32_t entry = ctx->depthLeft;
     if (!regexpTakeUnit(ctx)) return RE_ABORTED;
     const int32_t o = ctx->node;
@@ -339,6 +354,7 @@ int onceLevel(const u8* p, int remaining, RegExpMatchContext* ctx, int32_t min, 
         ctx->flags = flags;
     }
     ctx->saveBytesLeft += range.count * int32_t(sizeof(RegExpCapture));
+    if (top) return regexpFinish(ctx, h, r);
     ctx->depthLeft = entry;
     return r;
 }
@@ -493,7 +509,7 @@ int regexpOnceGroup(const u8* p, int remaining, RegExpMatchContext* ctx) {
         const int32_t min = q ? q->arg1 : 1;
         const int32_t max = q ? q->arg2 : 1;
         if (ctx->plain || max <= 1) {
-            r = onceLevel(p, remaining, ctx, min, max);
+            return onceLevelImpl<true>(p, remaining, ctx, min, max);
         } else {
             const int32_t c = o + ctx->nodes[o].arg2 + 1;
             const OnceLoop loop{p, remaining, o, c, (q && q->opcode == RE_REPEAT) ? c + 2 : c + 1, ctx->flags,
@@ -510,7 +526,7 @@ namespace {
 
 // Decides a look-around whose body ran from `bodyStart` and continues at c+1
 // at p. The body's captures stay set only along a path that matches.
-int lookaround(const u8* p, int remaining, RegExpMatchContext* ctx, const u8* bodyStart, int bodyRemaining,
+__attribute__((always_inline)) inline int lookaround(const u8* p, int remaining, RegExpMatchContext* ctx, const u8* bodyStart, int bodyRemaining,
                bool bodyPossible) {
     const RegExpHandoff h = regexpHandoff(ctx);
     if (!regexpTakeUnit(ctx)) return RE_ABORTED;

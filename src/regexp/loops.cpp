@@ -4,6 +4,10 @@
 // further element. All but the class loop are iterative: one frame however
 // long the run. Every loop gives back what it added to the whole-match length
 // and the flags of its choice point before each retry.
+// The handlers keep nothing in vector registers: on Windows those are saved
+// in every frame that stays on the stack for the rest of a match.
+#pragma GCC target("general-regs-only")
+
 #include "regexp/chartest.h"
 #include "regexp/match.h"
 #include "unicode/utf8.h"

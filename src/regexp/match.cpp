@@ -4,6 +4,10 @@
 // matched in one frame: each of them would only call the engine for its
 // continuation and undo itself on failure, so the frame takes one unit per
 // element, as nested calls would, and gives them all back at once.
+// The handlers keep nothing in vector registers: on Windows those are saved
+// in every frame that stays on the stack for the rest of a match.
+#pragma GCC target("general-regs-only")
+
 #include "regexp/match.h"
 
 #include "regexp/chartest.h"

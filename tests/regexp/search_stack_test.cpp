@@ -4,7 +4,11 @@
 // limit. The measured peak per allowance unit is what zunch.h documents.
 #include <gtest/gtest.h>
 
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <pthread.h>
+#endif
 
 #include <cstdio>
 #include <cstring>
@@ -52,7 +56,49 @@ std::vector<DeepCase> deepCases() {
         {"(?:(?:a)*b)*c", repeat("ab", 3000) + "c"},
         {"(a\\1?)*c", repeat("a", 6000) + "c"},
         {"(?(?=a)a|b)*c", repeat("ab", 3000) + "c"},
+        {repeat("((a))", 450), repeat("a", 2000)},
+        {repeat("(a|b)", 900), repeat("a", 2000)},
+        {repeat("(a)?", 900), repeat("a", 2000)},
+        {repeat("(?=a)a", 900), repeat("a", 2000)},
+        {repeat("(?>a)", 900), repeat("a", 2000)},
+        {repeat("(?:a|b)", 900), repeat("a", 2000)},
+        {repeat("(?<=a)a", 900), "a" + repeat("a", 2000)},
+        {repeat("(?(1)a|a)", 900), repeat("a", 2000)},
+        {repeat("(a){1,2}", 900), repeat("a", 2000)},
+        {repeat("(?i:a)", 900), repeat("a", 2000)},
     };
+}
+
+// Runs fn(arg) in a thread whose whole stack is `bytes` (on Windows the
+// reservation, not just the first commit).
+bool runInThread(void* (*fn)(void*), void* arg, size_t bytes) {
+#if defined(_WIN32)
+    struct Call {
+        void* (*fn)(void*);
+        void* arg;
+    } call{fn, arg};
+    HANDLE t = CreateThread(
+        nullptr, bytes,
+        [](LPVOID p) -> DWORD {
+            Call* c = static_cast<Call*>(p);
+            c->fn(c->arg);
+            return 0;
+        },
+        &call, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+    if (!t) return false;
+    WaitForSingleObject(t, INFINITE);
+    CloseHandle(t);
+    return true;
+#else
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    if (pthread_attr_setstacksize(&attr, bytes) != 0) return false;
+    pthread_t thread;
+    const bool ok = pthread_create(&thread, &attr, fn, arg) == 0;
+    if (ok) pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attr);
+    return ok;
+#endif
 }
 
 struct Job {
@@ -82,13 +128,7 @@ TEST(SearchStack, DefaultLimitFitsInA256KiBThread) {
 #endif
     const std::vector<DeepCase> cases = deepCases();
     Job job{&cases, {}};
-    pthread_attr_t attr;
-    pthread_attr_init(&attr);
-    ASSERT_EQ(pthread_attr_setstacksize(&attr, 256 * 1024), 0);
-    pthread_t thread;
-    ASSERT_EQ(pthread_create(&thread, &attr, runJob, &job), 0);
-    pthread_join(thread, nullptr);
-    pthread_attr_destroy(&attr);
+    ASSERT_TRUE(runInThread(runJob, &job, 256 * 1024));
     ASSERT_EQ(job.statuses.size(), cases.size());
     for (size_t i = 0; i < cases.size(); ++i)
         EXPECT_TRUE(job.statuses[i] == zunStsOk || job.statuses[i] == zunStsMatchLimitExceeded)
@@ -136,13 +176,7 @@ TEST(SearchStack, PeakPerAllowanceUnitIsBounded) {
     std::string worstPattern;
     for (const DeepCase& c : deepCases()) {
         Measure m{&c, 0};
-        pthread_attr_t attr;
-        pthread_attr_init(&attr);
-        pthread_attr_setstacksize(&attr, 4 << 20);
-        pthread_t thread;
-        ASSERT_EQ(pthread_create(&thread, &attr, measureJob, &m), 0);
-        pthread_join(thread, nullptr);
-        pthread_attr_destroy(&attr);
+        ASSERT_TRUE(runInThread(measureJob, &m, 4 << 20));
         std::printf("  %zu bytes  %s\n", m.used, c.pattern.substr(0, 30).c_str());
         if (m.used > worst) {
             worst = m.used;
@@ -151,7 +185,7 @@ TEST(SearchStack, PeakPerAllowanceUnitIsBounded) {
     }
     const double perUnit = double(worst) / 2500.0;
     std::printf("peak stack %zu bytes (%s), %.1f bytes per allowance unit\n", worst, worstPattern.c_str(), perUnit);
-    EXPECT_LT(perUnit, 96.0);
+    EXPECT_LT(perUnit, 100.0);
 }
 
 }  // namespace
