@@ -34,7 +34,7 @@ function(step)
 endfunction()
 
 step(${ZUNCH} version)
-step(${ZUNCH} grep -n -o "zuns\\w+Case\\w*" include/zunch.h)
+step(${ZUNCH} grep -n -o -i "zuns\\w*case\\w*" include/zunch.h)
 step(${ZUNCH} grep -c "^ZUNCH_API" include/zunch.h)
 step(${ZUNCH} replace -gm "^ZUNCH_API (\\w+)\\*? *(zun\\w+)\\(.*" "$2 -> $1" include/zunch.h
      | ${ZUNCH} grep "^zuns(Hash|Convert)")
