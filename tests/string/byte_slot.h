@@ -28,7 +28,7 @@ constexpr uint8_t kCanary = 0xA5;
 
 class ByteSlot {
 public:
-    explicit ByteSlot(size_t capacity = 1024) : buf_(capacity + 64), capacity_(capacity) {}
+    explicit ByteSlot(size_t capacity = 1024) : buf_(capacity + 64) {}
     ~ByteSlot() { ZUNTEST_UNPOISON(buf_.data(), buf_.size()); }
     ByteSlot(const ByteSlot&) = delete;
     ByteSlot& operator=(const ByteSlot&) = delete;
@@ -66,7 +66,6 @@ private:
     }
 
     GuardedBuffer buf_;
-    size_t capacity_;
     uint8_t* start_ = nullptr;
     size_t len_ = 0;
     size_t tail_ = 0;
