@@ -641,12 +641,12 @@ public:
     Result<Match> search(std::string_view subject) {
         if (!ok()) return detail::fail<Match>(Status::BadRegExpState);
         if (!detail::fits(subject.size())) return detail::fail<Match>(Status::BadLength);
-        std::vector<ZunRegExpFind> recs(maxRecords);
+        scratch_.resize(maxRecords);
         int n = maxRecords;
         ZunStatus s = zunsRegExpFind_8u(detail::bytes(subject), static_cast<int>(subject.size()),
-                                        state(single_), recs.data(), &n);
+                                        state(single_), scratch_.data(), &n);
         if (s < 0) return detail::fail<Match>(toStatus(s));
-        recs.resize(static_cast<std::size_t>(n));
+        std::vector<ZunRegExpFind> recs(scratch_.begin(), scratch_.begin() + n);
         return Result<Match>{toStatus(s), Match(subject.data(), std::move(recs))};
     }
 
@@ -803,6 +803,7 @@ private:
     int errorOffset_ = -1;
     std::unique_ptr<unsigned char[]> single_;  // compiled without "g": first match
     std::unique_ptr<unsigned char[]> global_;  // compiled with "g": every match
+    std::vector<ZunRegExpFind> scratch_;       // records of the last search
 };
 
 }  // inline namespace
