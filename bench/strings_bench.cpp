@@ -1,0 +1,217 @@
+// Byte-string operations beside what a user would call instead: glibc's
+// memcmp, strncasecmp, memcpy and memmove, std::string_view::find_first_of,
+// and plain byte loops. Each pair works on the same data in the same run;
+// benchmarks named ".../zunch" and ".../<peer>" go together.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <strings.h>
+#include <vector>
+
+#include "zunch.h"
+
+namespace {
+
+const std::string& sherlock() {
+    static const std::string t = [] {
+        std::ifstream in(std::string(ZUNCH_SHARED_DIR) + "/bench-data/sherlock.txt", std::ios::binary);
+        std::string s((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (s.empty()) {
+            std::fprintf(stderr, "sherlock.txt not found under %s\n", ZUNCH_SHARED_DIR);
+            std::exit(1);
+        }
+        return s;
+    }();
+    return t;
+}
+
+// len bytes of the novel, repeated as needed, starting at a 16-byte boundary + offset.
+struct Buffer {
+    std::vector<uint8_t> store;
+    uint8_t* p;
+    Buffer(size_t len, size_t offset = 0) : store(len + 64) {
+        p = store.data() + ((16 - reinterpret_cast<uintptr_t>(store.data()) % 16) % 16) + offset;
+        const std::string& t = sherlock();
+        for (size_t i = 0; i < len; ++i) p[i] = uint8_t(t[i % t.size()]);
+    }
+};
+
+void setBytes(benchmark::State& state, size_t perIteration) {
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(perIteration));
+}
+
+// ---- comparison: equal data, the difference in the last byte -----------------
+
+template <int Which>
+void compareBench(benchmark::State& state) {
+    const size_t n = size_t(state.range(0));
+    Buffer a(n), b(n, 1);  // second source unaligned, as callers' strings are
+    a.p[n - 1] = 'x';
+    b.p[n - 1] = 'y';
+    for (auto _ : state) {
+        int r = 0;
+        if constexpr (Which == 0) zunsCompare_8u(a.p, b.p, int(n), &r);
+        if constexpr (Which == 1) zunsEqual_8u(a.p, b.p, int(n), &r);
+        if constexpr (Which == 2) r = std::memcmp(a.p, b.p, n);
+        benchmark::DoNotOptimize(r);
+    }
+    setBytes(state, n);
+}
+BENCHMARK_TEMPLATE(compareBench, 0)->Name("Compare/zunch")->RangeMultiplier(4)->Range(256, 64 << 10);
+BENCHMARK_TEMPLATE(compareBench, 1)->Name("Equal/zunch")->RangeMultiplier(4)->Range(256, 64 << 10);
+BENCHMARK_TEMPLATE(compareBench, 2)->Name("Compare/memcmp")->RangeMultiplier(4)->Range(256, 64 << 10);
+
+// ---- case-blind comparison of 4 KiB of text ----------------------------------
+
+template <int Which>
+void compareIgnoreCaseBench(benchmark::State& state) {
+    const size_t n = 4096;
+    Buffer a(n), b(n, 1);
+    if (state.range(0)) zunsUppercaseLatin_8u_I(b.p, int(n));  // same text in the other case
+    for (auto _ : state) {
+        int r = 0;
+        if constexpr (Which == 0) zunsCompareIgnoreCaseLatin_8u(a.p, b.p, int(n), &r);
+        if constexpr (Which == 1)
+            r = strncasecmp(reinterpret_cast<const char*>(a.p), reinterpret_cast<const char*>(b.p), n);
+        benchmark::DoNotOptimize(r);
+    }
+    setBytes(state, n);
+}
+// Argument 0: identical text; 1: the second text uppercased.
+BENCHMARK_TEMPLATE(compareIgnoreCaseBench, 0)->Name("CompareIgnoreCase/zunch")->Arg(0)->Arg(1);
+BENCHMARK_TEMPLATE(compareIgnoreCaseBench, 1)->Name("CompareIgnoreCase/strncasecmp")->Arg(0)->Arg(1);
+
+// ---- byte-set search: every member of a set in the novel ---------------------
+
+// Rare bytes of the text, so that most of the time goes to scanning.
+const char* anyOfSet(int size) {
+    static const char kRare[] = "ZQX@#%$&[]9735()/*46:2_8+=<>{}|~";
+    static std::string sets[33];
+    if (sets[size].empty()) sets[size] = std::string(kRare, size_t(size));
+    return sets[size].c_str();
+}
+
+template <int Which>
+void findAnyBench(benchmark::State& state) {
+    const int setLen = int(state.range(0));
+    const std::string& t = sherlock();
+    const std::string_view text(t);
+    const char* set = anyOfSet(setLen);
+    const auto* src = reinterpret_cast<const uint8_t*>(t.data());
+    const int len = int(t.size());
+    long found = 0;
+    for (auto _ : state) {
+        if constexpr (Which == 0) {
+            int pos = 0, index = 0;
+            while (pos < len) {
+                zunsFindCAny_8u(src + pos, len - pos, reinterpret_cast<const uint8_t*>(set), setLen, &index);
+                if (index < 0) break;
+                ++found;
+                pos += index + 1;
+            }
+        } else {
+            const std::string_view s(set, size_t(setLen));
+            for (size_t pos = text.find_first_of(s); pos != std::string_view::npos; pos = text.find_first_of(s, pos + 1))
+                ++found;
+        }
+        benchmark::DoNotOptimize(found);
+    }
+    setBytes(state, t.size());
+}
+BENCHMARK_TEMPLATE(findAnyBench, 0)->Name("FindCAny/zunch")->Arg(1)->Arg(4)->Arg(9)->Arg(10)->Arg(32);
+BENCHMARK_TEMPLATE(findAnyBench, 1)->Name("FindCAny/find_first_of")->Arg(1)->Arg(4)->Arg(9)->Arg(10)->Arg(32);
+
+// ---- Latin case and byte replacement ----------------------------------------
+
+__attribute__((optimize("no-tree-vectorize"))) void replaceLoop(const uint8_t* s, uint8_t* d, size_t n, uint8_t o,
+                                                                  uint8_t v) {
+    for (size_t i = 0; i < n; ++i) d[i] = s[i] == o ? v : s[i];
+}
+
+template <int Which>
+void mapBench(benchmark::State& state) {
+    const size_t n = size_t(state.range(0));
+    Buffer src(n), dst(n);
+    for (auto _ : state) {
+        if constexpr (Which == 0) zunsUppercaseLatin_8u(src.p, dst.p, int(n));
+        if constexpr (Which == 1) zunsLowercaseLatin_8u(src.p, dst.p, int(n));
+        if constexpr (Which == 2)
+            std::transform(src.p, src.p + n, dst.p, [](uint8_t c) { return uint8_t(std::toupper(c)); });
+        if constexpr (Which == 3) zunsReplaceC_8u(src.p, dst.p, int(n), ' ', '_');
+        if constexpr (Which == 4) replaceLoop(src.p, dst.p, n, ' ', '_');
+        if constexpr (Which == 5) std::memcpy(dst.p, src.p, n);
+        benchmark::DoNotOptimize(dst.p[n / 2]);
+        benchmark::ClobberMemory();
+    }
+    setBytes(state, n);
+}
+BENCHMARK_TEMPLATE(mapBench, 0)->Name("Uppercase/zunch")->Arg(4 << 10)->Arg(64 << 10);
+BENCHMARK_TEMPLATE(mapBench, 1)->Name("Lowercase/zunch")->Arg(4 << 10)->Arg(64 << 10);
+BENCHMARK_TEMPLATE(mapBench, 2)->Name("Uppercase/transform_toupper")->Arg(4 << 10)->Arg(64 << 10);
+BENCHMARK_TEMPLATE(mapBench, 3)->Name("ReplaceC/zunch")->Arg(4 << 10)->Arg(64 << 10);
+BENCHMARK_TEMPLATE(mapBench, 4)->Name("ReplaceC/byte_loop")->Arg(4 << 10)->Arg(64 << 10);
+BENCHMARK_TEMPLATE(mapBench, 5)->Name("Map/memcpy")->Arg(4 << 10)->Arg(64 << 10);
+
+// ---- concatenation, insertion and removal ------------------------------------
+// The peers make the same moves with memcpy and memmove.
+
+template <int Which>
+void editBench(benchmark::State& state) {
+    const size_t n = size_t(state.range(0));
+    const size_t half = n / 2, piece = n / 8;
+    Buffer a(n), b(n), dst(2 * n);
+    for (auto _ : state) {
+        switch (Which) {
+        case 0: zunsConcat_8u(a.p, int(half), b.p, int(n - half), dst.p); break;
+        case 1:
+            std::memcpy(dst.p, a.p, half);
+            std::memcpy(dst.p + half, b.p, n - half);
+            break;
+        case 2: zunsInsert_8u(a.p, int(n - piece), b.p, int(piece), dst.p, int(half)); break;
+        case 3:
+            std::memcpy(dst.p, a.p, half);
+            std::memcpy(dst.p + half + piece, a.p + half, n - piece - half);
+            std::memcpy(dst.p + half, b.p, piece);
+            break;
+        case 4: {
+            int len = int(n - piece);
+            zunsInsert_8u_I(b.p, int(piece), dst.p, &len, int(half));
+            zunsRemove_8u_I(dst.p, &len, int(half), int(piece));
+            break;
+        }
+        case 5:
+            std::memmove(dst.p + half + piece, dst.p + half, n - piece - half);
+            std::memcpy(dst.p + half, b.p, piece);
+            std::memmove(dst.p + half, dst.p + half + piece, n - piece - half);
+            break;
+        case 6: zunsRemove_8u(a.p, int(n), dst.p, int(half), int(piece)); break;
+        case 7:
+            std::memcpy(dst.p, a.p, half);
+            std::memcpy(dst.p + half, a.p + half + piece, n - half - piece);
+            break;
+        }
+        benchmark::DoNotOptimize(dst.p[n / 2]);
+        benchmark::ClobberMemory();
+    }
+    setBytes(state, n);
+}
+BENCHMARK_TEMPLATE(editBench, 0)->Name("Concat/zunch")->Arg(4 << 10)->Arg(64 << 10);
+BENCHMARK_TEMPLATE(editBench, 1)->Name("Concat/memcpy")->Arg(4 << 10)->Arg(64 << 10);
+BENCHMARK_TEMPLATE(editBench, 2)->Name("Insert/zunch")->Arg(4 << 10)->Arg(64 << 10);
+BENCHMARK_TEMPLATE(editBench, 3)->Name("Insert/memcpy")->Arg(4 << 10)->Arg(64 << 10);
+BENCHMARK_TEMPLATE(editBench, 4)->Name("InsertRemoveInPlace/zunch")->Arg(4 << 10)->Arg(64 << 10);
+BENCHMARK_TEMPLATE(editBench, 5)->Name("InsertRemoveInPlace/memmove")->Arg(4 << 10)->Arg(64 << 10);
+BENCHMARK_TEMPLATE(editBench, 6)->Name("Remove/zunch")->Arg(4 << 10)->Arg(64 << 10);
+BENCHMARK_TEMPLATE(editBench, 7)->Name("Remove/memcpy")->Arg(4 << 10)->Arg(64 << 10);
+
+}  // namespace
+
+BENCHMARK_MAIN();
