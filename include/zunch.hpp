@@ -27,7 +27,7 @@
 #include <utility>
 #include <vector>
 
-#if __cplusplus >= 202002L && defined(__has_include)
+#if (__cplusplus >= 202002L || (defined(_MSVC_LANG) && _MSVC_LANG >= 202002L)) && defined(__has_include)
 #  if __has_include(<span>)
 #    include <span>
 #    define ZUNCH_HPP_HAS_SPAN 1
