@@ -13,7 +13,10 @@ struct Piece {
     int capacity;
 };
 
-void checkSplit(const std::string& text, uint8_t delim, int numDst, const std::vector<int>& capacities) {
+// `fault` 1 makes destination `faultAt` null, 2 gives it a negative capacity:
+// reached, it stops the split with the pieces before it written and nothing after.
+void checkSplit(const std::string& text, uint8_t delim, int numDst, const std::vector<int>& capacities, int fault,
+                int faultAt) {
     zuntest::GuardedBuffer source(text.size());
     const uint8_t* src = source.placeAtEnd(text.data(), text.size());
     std::vector<std::unique_ptr<zuntest::GuardedBuffer>> buffers;
@@ -23,6 +26,9 @@ void checkSplit(const std::string& text, uint8_t delim, int numDst, const std::v
         buffers.push_back(std::make_unique<zuntest::GuardedBuffer>(size_t(c)));
         dst.push_back(buffers.back()->data());
     }
+    for (auto& b : buffers) std::memset(b->data(), 0xEE, b->size());
+    if (fault == 1) dst[size_t(faultAt)] = nullptr;
+    if (fault == 2) lens[size_t(faultAt)] = -1;
     int count = numDst;
     const ZunStatus s = zunsSplitC_8u_D2L(src, int(text.size()), delim, dst.data(), lens.data(), &count);
 
@@ -40,14 +46,25 @@ void checkSplit(const std::string& text, uint8_t delim, int numDst, const std::v
         if (int(want[k].size()) > capacities[k]) expected = zunStsPieceTooLong;
     if (int(want.size()) == numDst && pos < text.size()) expected = zunStsTooManyPieces;
 
-    FUZZ_CHECK(s == expected);
-    FUZZ_CHECK(count == int(want.size()));
+    if (fault && faultAt < int(want.size())) {
+        FUZZ_CHECK(s == (fault == 1 ? zunStsNullPtr : zunStsBadLength));
+        FUZZ_CHECK(count == numDst);
+        want.resize(size_t(faultAt));
+        for (size_t k = size_t(faultAt); k < capacities.size(); ++k) {
+            FUZZ_CHECK(lens[k] == (fault == 2 && int(k) == faultAt ? -1 : capacities[k]));
+            for (size_t i = 0; i < buffers[k]->size(); ++i) FUZZ_CHECK(buffers[k]->data()[i] == 0xEE);
+        }
+    } else {
+        FUZZ_CHECK(s == expected);
+        FUZZ_CHECK(count == int(want.size()));
+        for (size_t k = want.size(); k < capacities.size(); ++k)
+            if (!(fault == 2 && int(k) == faultAt)) FUZZ_CHECK(lens[k] == capacities[k]);
+    }
     for (size_t k = 0; k < want.size(); ++k) {
         const int keep = int(want[k].size()) <= capacities[k] ? int(want[k].size()) : capacities[k];
         FUZZ_CHECK(lens[k] == keep);
         FUZZ_CHECK(std::memcmp(dst[k], want[k].data(), size_t(keep)) == 0);
     }
-    for (size_t k = want.size(); k < capacities.size(); ++k) FUZZ_CHECK(lens[k] == capacities[k]);
 }
 
 using Trim = ZunStatus (*)(const uint8_t*, int, const uint8_t*, int, uint8_t*, int*);
@@ -97,11 +114,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Input in(data, size);
     const uint8_t delim = in.byte();
     const int numDst = 1 + in.byte() % 8;
+    const uint8_t faultByte = in.byte();
+    const int fault = faultByte % 8 == 1 ? 1 : faultByte % 8 == 2 ? 2 : 0;
+    const int faultAt = (faultByte >> 3) % numDst;
     std::vector<int> capacities;
     for (int k = 0; k < numDst; ++k) capacities.push_back(in.byte() % 40);
     const std::string set = in.counted(140);
     const std::string text = in.rest();
-    checkSplit(text, delim, numDst, capacities);
+    checkSplit(text, delim, numDst, capacities, fault, faultAt);
     checkTrims(text, set);
     return 0;
 }
