@@ -132,3 +132,37 @@ TEST(Replace, StopsWithStatusTwoWhenTheMatchLimitRunsOut) {
 }
 
 }  // namespace
+
+namespace {
+
+struct AnyBufferCase {
+    const char* pattern;
+    const char* format;
+};
+void PrintTo(const AnyBufferCase& c, std::ostream* os) { *os << c.pattern << " -> " << c.format; }
+
+class AnyBuffer : public testing::TestWithParam<AnyBufferCase> {};
+
+// For patterns that do not look outside their match, the output cannot depend
+// on where the fixed buffer made the replacement stop and resume.
+TEST_P(AnyBuffer, GivesTheSameOutputAsOneLargeBuffer) {
+    const AnyBufferCase& c = GetParam();
+    const std::string text = clitest::randomBytes(400, 21, "aabbcx \n");
+    for (const char* mode : {"-g", "-i"}) {
+        const std::string whole = runTool({"replace", mode, c.pattern, c.format}, text).out;
+        ASSERT_FALSE(whole.empty());
+        for (int size = 1; size <= 24; ++size) {
+            clitest::Run r = runTool({"replace", mode, "--buffer-size", std::to_string(size), c.pattern, c.format}, text);
+            EXPECT_EQ(r.status, 0) << r.err;
+            EXPECT_TRUE(r.out == whole) << mode << " buffer " << size;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Patterns, AnyBuffer,
+                         testing::Values(AnyBufferCase{"b", "BB"}, AnyBufferCase{"ab|ba", "<$&>"},
+                                         AnyBufferCase{"(a+)(b*)", "[$2$1]"}, AnyBufferCase{"x*", "-"},
+                                         AnyBufferCase{"c?", "()"}, AnyBufferCase{"[ \\n]+", ""},
+                                         AnyBufferCase{"(b)|(c)", "$2$1$2"}));
+
+}  // namespace
