@@ -12,6 +12,7 @@
 #include "regexp/chartest.h"
 #include "regexp/match.h"
 #include "string/find.h"
+#include "string/find_any.h"
 #include "unicode/utf8.h"
 
 #include <emmintrin.h>
@@ -156,6 +157,13 @@ bool skipToCandidate(const RegExpStartFilter* filter, const RegExpMatchContext* 
             rem -= at;
             break;
         }
+        if (filter->listLength > 0) {
+            const int at = findAny(p, rem, filter->list, filter->listLength);
+            if (at < 0) return false;
+            p += at;
+            rem -= at;
+            break;
+        }
         while (rem > 0 && !filter->member[p[0]]) {
             const int step = charStep(p, rem, utf8);
             p += step;
@@ -172,10 +180,35 @@ bool skipToCandidate(const RegExpStartFilter* filter, const RegExpMatchContext* 
 
 }  // namespace
 
+// Node 0 as a greedy unbounded loop of single characters in a program of one
+// alternative.
+bool leadsWithRepeat(const RegExpMatchContext* ctx) {
+    if (ctx->programLength < 2 || topSeparator(ctx, 0) >= 0) return false;
+    const RegExpNode& n = ctx->nodes[0];
+    int32_t q = 1;
+    switch (n.opcode) {
+    case RE_CHAR:
+    case RE_CTYPE:
+    case RE_CODEPOINT:
+    case RE_CATEGORY:
+    case RE_CPRANGE:
+    case RE_RANGESET: break;
+    case RE_CLASS:
+        for (int32_t i = 1; i <= n.arg2; ++i)
+            if (ctx->nodes[i].opcode == RE_EXTCHAR) return false;
+        q = n.arg2 + 1;
+        break;
+    default: return false;
+    }
+    return q < ctx->programLength && ctx->nodes[q].opcode == RE_REPEAT && ctx->nodes[q].arg2 == RE_UNBOUNDED;
+}
+
 void regexpStartFilter(const RegExpMatchContext* ctx, RegExpStartFilter* filter) {
     filter->kind = RE_FILTER_NONE;
     filter->literal = nullptr;
     filter->literalLength = 0;
+    filter->listLength = 0;
+    filter->leadRepeat = leadsWithRepeat(ctx) ? 1 : 0;
     for (int b = 0; b < 256; ++b) filter->member[b] = 0;
     int32_t start = 0;
     u32 flags = ctx->flags;
@@ -222,6 +255,9 @@ void regexpStartFilter(const RegExpMatchContext* ctx, RegExpStartFilter* filter)
         filter->pair[1] = first[1];
         filter->literal = filter->pair;
         filter->literalLength = members;
+    } else if (members <= 16 && boundaryBytes) {
+        for (int b = 0; b < 256; ++b)
+            if (filter->member[b]) filter->list[filter->listLength++] = u8(b);
     }
 }
 
@@ -230,6 +266,7 @@ int regexpExec(const u8* p, int remaining, RegExpMatchContext* ctx, int anchorMo
     --ctx->depthLeft;
     const u32 flags = ctx->flags;
     const RegExpStartFilter* filter = (anchorMode == 0 && !ctx->plain) ? ctx->startFilter : nullptr;
+    const bool leadRepeat = filter && filter->leadRepeat && !ctx->notEmpty;
     if (filter && filter->kind == RE_FILTER_NONE) filter = nullptr;
     for (;;) {
         for (int32_t k = 1; k < ctx->captureCount; ++k) ctx->captures[k] = RegExpCapture{nullptr, -1};
@@ -255,6 +292,17 @@ int regexpExec(const u8* p, int remaining, RegExpMatchContext* ctx, int anchorMo
             p += nl + 1;
             remaining -= nl + 1;
             continue;
+        }
+        if (leadRepeat) {
+            // Every start inside the run just tried would retry a subset of
+            // the continuations that failed, at no smaller allowance.
+            ctx->flags = flags;
+            const int run = regexpLeadRun(ctx, p, remaining);
+            if (run > 0) {
+                if (run == remaining) break;
+                p += run;
+                remaining -= run;
+            }
         }
         const int step = charStep(p, remaining, ctx->utf8Subject != 0);
         p += step;

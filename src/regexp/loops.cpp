@@ -475,4 +475,41 @@ int regexpClassLoopLazy(const u8* p, int remaining, RegExpMatchContext* ctx) {
     return leave(ctx, f, RE_NO_MATCH, pos);
 }
 
+namespace {
+
+template <class Elem>
+int leadRun(const Elem& elem, const u8* p, int remaining, int32_t min) {
+    int pos = 0;
+    int32_t count = 0;
+    while (pos < remaining) {
+        const int len = elem.match(p + pos, remaining - pos);
+        if (len < 0) break;
+        pos += len;
+        ++count;
+    }
+    return count >= min ? pos : -1;
+}
+
+struct ClassElem {
+    const RegExpNode* cls;
+    u32 flags;
+    int match(const u8* p, int rem) const {
+        int len;
+        return regexpClassTest(cls, p, rem, flags, &len) ? len : -1;
+    }
+};
+
+}  // namespace
+
+int regexpLeadRun(const RegExpMatchContext* ctx, const u8* p, int remaining) {
+    const RegExpNode* n = &ctx->nodes[0];
+    const u32 flags = ctx->flags;
+    switch (n->opcode) {
+    case RE_CHAR: return leadRun(CharElem{u8(n->arg1), flags}, p, remaining, ctx->nodes[1].arg1);
+    case RE_CTYPE: return leadRun(TypeElem{u8(n->arg1), flags}, p, remaining, ctx->nodes[1].arg1);
+    case RE_CLASS: return leadRun(ClassElem{n, flags}, p, remaining, ctx->nodes[n->arg2 + 1].arg1);
+    default: return leadRun(CharacterElem{n, flags}, p, remaining, ctx->nodes[1].arg1);
+    }
+}
+
 }  // namespace zun

@@ -39,6 +39,12 @@ struct RegExpStartFilter {
                           // RE_FILTER_BYTES: `pair` when one or two bytes pass
     u8 member[256];       // RE_FILTER_BYTES: 1 for a byte that may start a match
     u8 pair[2];
+    u8 list[16];          // RE_FILTER_BYTES: the members when there are 3 to 16
+    int32_t listLength;   // 0 when `list` is not used
+    // The program is one alternative that starts with a greedy unbounded loop
+    // of single characters (node 0): after a failed attempt whose run reached
+    // the minimum, no start inside that run can match.
+    int32_t leadRepeat;
 };
 inline constexpr int32_t RE_FILTER_NONE = 0;
 inline constexpr int32_t RE_FILTER_BYTES = 1;
@@ -146,6 +152,10 @@ inline int regexpContinue(const u8* p, int remaining, RegExpMatchContext* ctx, i
     ctx->flags = flags;
     return regexpMatch(p, remaining, ctx);
 }
+
+// Bytes of the run that the leading loop of node 0 takes at p, or -1 when it
+// does not reach the loop's minimum.
+int regexpLeadRun(const RegExpMatchContext* ctx, const u8* p, int remaining);
 
 // Length of the last character of p[0..len), as a forward decode from any
 // earlier character boundary would find it: a valid multi-byte sequence

@@ -1,0 +1,226 @@
+// Finding every match of a pattern in a novel and in a Russian subtitle
+// sample: zunch (one zunsRegExpFind_8u call with "g") beside Boost.Regex,
+// Oniguruma, RE2 and std::regex. Each benchmark reports bytes per second and
+// the number of matches it found, so that the engines can be compared only
+// where they agree.
+#include <benchmark/benchmark.h>
+
+#include <boost/regex.hpp>
+#include <oniguruma.h>
+#include <re2/re2.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "zunch.h"
+
+namespace {
+
+std::string readText(const char* name) {
+    std::ifstream in(std::string(ZUNCH_SHARED_DIR) + "/bench-data/" + name, std::ios::binary);
+    std::string s((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (s.empty()) {
+        std::fprintf(stderr, "%s not found under %s/bench-data\n", name, ZUNCH_SHARED_DIR);
+        std::exit(1);
+    }
+    return s;
+}
+
+struct Workload {
+    const char* name;
+    const char* pattern;
+    bool caseless;
+    bool multiline;
+    bool re2Supports;  // RE2 has no back-references and no look-around
+};
+
+const Workload kEnglish[] = {
+    {"literal", "Holmes", false, false, true},
+    {"caseless", "holmes", true, false, true},
+    {"five_names", "Sherlock|Holmes|Watson|Irene|Adler", false, false, true},
+    {"word_space_holmes", "\\w+\\s+Holmes", false, false, true},
+    {"az_ing", "[a-z]+ing", false, false, true},
+    {"line_start", "^The", false, true, true},
+    {"backref", "(\\w)\\1", false, false, false},
+    {"lookahead", "\\w+(?=ing\\b)", false, false, false},
+};
+
+const Workload kRussian[] = {
+    {"literal", "Холмс", false, false, true},
+    {"caseless", "холмс", true, false, true},
+    {"five_names", "Шерлок|Холмс|Ватсон|Ирен|Адлер", false, false, true},
+    {"word_space_holmes", "\\w+\\s+Холмс", false, false, true},
+    {"az_ing", "[а-я]+ть", false, false, true},
+    {"line_start", "^Я", false, true, true},
+    {"backref", "(\\w)\\1", false, false, false},
+    {"lookahead", "\\w+(?=ть\\b)", false, false, false},
+};
+
+// ---- engines: each counts every non-overlapping match of the whole text ----
+
+struct Zunch {
+    std::vector<uint8_t> block;
+    std::vector<ZunRegExpFind> records;
+    explicit Zunch(const Workload& w) {
+        std::string options = "g";
+        if (w.caseless) options += "i";
+        if (w.multiline) options += "m";
+        int size = 0;
+        zunsRegExpGetSize(w.pattern, &size);
+        block.resize(size_t(size));
+        int err = 0;
+        if (zunsRegExpInit(w.pattern, options.c_str(), state(), &err) != zunStsOk) std::abort();
+        records.resize(1 << 21);
+    }
+    ZunRegExpState* state() { return reinterpret_cast<ZunRegExpState*>(block.data()); }
+    long count(const std::string& text) {
+        int n = int(records.size());
+        const ZunStatus s = zunsRegExpFind_8u(reinterpret_cast<const uint8_t*>(text.data()), int(text.size()), state(),
+                                              records.data(), &n);
+        return s < 0 ? -1 : n;
+    }
+};
+
+struct Boost {
+    boost::regex re;
+    explicit Boost(const Workload& w)
+        : re(w.pattern, boost::regex::perl | (w.caseless ? boost::regex::icase : boost::regex::perl)) {}
+    long count(const std::string& text, bool multiline) {
+        const auto flags = multiline ? boost::match_default : boost::match_single_line;
+        boost::cregex_iterator it(text.data(), text.data() + text.size(), re, flags), end;
+        long n = 0;
+        for (; it != end; ++it) ++n;
+        return n;
+    }
+};
+
+struct Onig {
+    OnigRegex re = nullptr;
+    OnigRegion* region = onig_region_new();
+    explicit Onig(const Workload& w) {
+        static bool initialised = [] {
+            OnigEncoding encodings[] = {ONIG_ENCODING_UTF8};
+            onig_initialize(encodings, 1);
+            return true;
+        }();
+        (void)initialised;
+        OnigErrorInfo info;
+        const auto* p = reinterpret_cast<const OnigUChar*>(w.pattern);
+        OnigOptionType options = w.caseless ? ONIG_OPTION_IGNORECASE : ONIG_OPTION_NONE;
+        if (onig_new(&re, p, p + std::strlen(w.pattern), options, ONIG_ENCODING_UTF8, ONIG_SYNTAX_PERL, &info) !=
+            ONIG_NORMAL)
+            std::abort();
+    }
+    ~Onig() {
+        onig_region_free(region, 1);
+        onig_free(re);
+    }
+    long count(const std::string& text) {
+        const auto* s = reinterpret_cast<const OnigUChar*>(text.data());
+        const auto* e = s + text.size();
+        const OnigUChar* at = s;
+        long n = 0;
+        while (at <= e) {
+            const int r = onig_search(re, s, e, at, e, region, ONIG_OPTION_NONE);
+            if (r < 0) break;
+            ++n;
+            at = s + (region->end[0] > region->beg[0] ? region->end[0] : region->end[0] + 1);
+        }
+        return n;
+    }
+};
+
+struct Re2 {
+    std::unique_ptr<RE2> re;
+    explicit Re2(const Workload& w) {
+        RE2::Options o;
+        o.set_case_sensitive(!w.caseless);
+        o.set_log_errors(false);
+        re = std::make_unique<RE2>(std::string(w.multiline ? "(?m)" : "") + w.pattern, o);
+        if (!re->ok()) re.reset();
+    }
+    long count(const std::string& text) {
+        re2::StringPiece in(text);
+        long n = 0;
+        while (RE2::FindAndConsume(&in, *re)) ++n;
+        return n;
+    }
+};
+
+struct StdRegex {
+    std::regex re;
+    explicit StdRegex(const Workload& w)
+        : re(w.pattern, std::regex::ECMAScript | (w.caseless ? std::regex::icase : std::regex::ECMAScript) |
+                            (w.multiline ? std::regex::multiline : std::regex::ECMAScript)) {}
+    long count(const std::string& text) {
+        std::cregex_iterator it(text.data(), text.data() + text.size(), re), end;
+        long n = 0;
+        for (; it != end; ++it) ++n;
+        return n;
+    }
+};
+
+template <class Count>
+void run(benchmark::State& state, const std::string& text, Count count) {
+    long matches = 0;
+    for (auto _ : state) {
+        matches = count();
+        benchmark::DoNotOptimize(matches);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+    state.counters["matches"] = double(matches);
+    if (matches < 0) state.SkipWithError("search failed");
+}
+
+void registerText(const char* label, const std::string* text, const Workload* workloads, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        const Workload w = workloads[i];
+        const std::string base = std::string(label) + "/" + w.name + "/";
+        benchmark::RegisterBenchmark((base + "zunch").c_str(), [w, text](benchmark::State& s) {
+            Zunch z(w);
+            run(s, *text, [&] { return z.count(*text); });
+        });
+        benchmark::RegisterBenchmark((base + "boost").c_str(), [w, text](benchmark::State& s) {
+            Boost b(w);
+            run(s, *text, [&] { return b.count(*text, w.multiline); });
+        });
+        benchmark::RegisterBenchmark((base + "onig").c_str(), [w, text](benchmark::State& s) {
+            Onig o(w);
+            run(s, *text, [&] { return o.count(*text); });
+        });
+        if (w.re2Supports)
+            benchmark::RegisterBenchmark((base + "re2").c_str(), [w, text](benchmark::State& s) {
+                Re2 r(w);
+                if (!r.re) {
+                    s.SkipWithError("pattern not supported");
+                    for (auto _ : s) {
+                    }
+                    return;
+                }
+                run(s, *text, [&] { return r.count(*text); });
+            });
+        benchmark::RegisterBenchmark((base + "std_regex").c_str(), [w, text](benchmark::State& s) {
+            StdRegex r(w);
+            run(s, *text, [&] { return r.count(*text); });
+        })->Iterations(2);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    static const std::string english = readText("sherlock.txt");
+    static const std::string russian = readText("opensubtitles-ru-sampled.txt");
+    registerText("sherlock", &english, kEnglish, sizeof(kEnglish) / sizeof(kEnglish[0]));
+    registerText("subtitles_ru", &russian, kRussian, sizeof(kRussian) / sizeof(kRussian[0]));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
