@@ -50,6 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
         GrepCase{"only matches with groups", {"-o", "(c)(at)"}, "cat\ncat\n", 0},
         // Every match is found in the context of its whole line.
         GrepCase{"only matches after look-behind", {"-o", "(?<=a)t"}, "t\nt\nt\nt\nt\n", 0},
+        GrepCase{"empty matches are not printed", {"-o", "z*"}, "", 0},
         GrepCase{"extended syntax", {"-x", "c a t  # a comment"}, "The cat sat\ncatalogue\n", 0},
         GrepCase{"combined flags", {"-ixc", "C A T"}, "3\n", 0},
         GrepCase{"anchors per line", {"^c"}, "catalogue\n", 0},
