@@ -236,6 +236,12 @@ void moveKernel(const u8* s, u8* d, size_t n) {
         moveUpTo128(s, d, n);  // loads all before storing: any overlap is fine
         return;
     }
+    // Ranges apart: a plain copy, without cache-bypassing stores.
+    const uintptr_t from = reinterpret_cast<uintptr_t>(s), to = reinterpret_cast<uintptr_t>(d);
+    if (from + n <= to || to + n <= from) {
+        copyKernel(s, d, n, nullptr);
+        return;
+    }
     // Copy away from the overlap: downward when the source lies below.
     if (s < d) moveBackward(s, d, n);
     else if (s > d) moveForward(s, d, n);
