@@ -274,6 +274,7 @@ int regexpExec(const u8* p, int remaining, RegExpMatchContext* ctx, int anchorMo
         u32 altFlags = flags;
         for (;;) {
             ctx->captures[0] = RegExpCapture{p, 0};
+            ctx->leadRun = -1;
             const int r = regexpContinue(p, remaining, ctx, start, altFlags);
             if (r == RE_ABORTED) return r;
             if (r == RE_MATCHED) {
@@ -296,8 +297,7 @@ int regexpExec(const u8* p, int remaining, RegExpMatchContext* ctx, int anchorMo
         if (leadRepeat) {
             // Every start inside the run just tried would retry a subset of
             // the continuations that failed, at no smaller allowance.
-            ctx->flags = flags;
-            const int run = regexpLeadRun(ctx, p, remaining);
+            const int run = ctx->leadRun;
             if (run > 0) {
                 if (run == remaining) break;
                 p += run;

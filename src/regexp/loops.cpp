@@ -26,6 +26,47 @@ int regexpLastCharLength(const u8* p, int len) {
 
 namespace {
 
+// The node a loop continues with, when it is a literal or type test that
+// must consume: a continuation attempt that fails on its first byte returns 1
+// after calling nothing but its own entry and at most one handler's, so while
+// the allowance holds both units the loop may answer it without the call.
+struct ContinuationCheck {
+    int32_t kind = 0;  // 0 none, 1 literal byte, 2 type
+    u8 value = 0;
+    u32 flags = 0;
+
+    void prepare(const RegExpMatchContext* ctx, int32_t next, u32 atFlags) {
+        kind = 0;
+        if (ctx->plain || next >= ctx->end) return;
+        const RegExpNode& n = ctx->nodes[next];
+        const RegExpNode* q = regexpQuantifierAt(ctx, next + 1);
+        if (q && q->arg1 == 0) return;
+        flags = atFlags;
+        if (n.opcode == RE_CHAR) {
+            kind = 1;
+            value = u8(n.arg1);
+        } else if (n.opcode == RE_STRING) {
+            kind = 1;
+            value = static_cast<const u8*>(n.data)[0];
+        } else if (n.opcode == RE_CTYPE) {
+            kind = 2;
+            value = u8(n.arg1);
+        }
+    }
+    bool mustFail(const u8* p, int remaining, const RegExpMatchContext* ctx) const {
+        if (kind == 0 || ctx->depthLeft < 1) return false;
+        if (remaining == 0) return true;
+        return kind == 1 ? !regexpByteEqual(p[0], value, flags) : !regexpTypeTest(value, p[0], flags);
+    }
+};
+
+// Tries the continuation at p unless its first test already says no.
+inline int tryContinue(const u8* p, int remaining, RegExpMatchContext* ctx, int32_t next, u32 flags,
+                       const ContinuationCheck& check) {
+    if (check.mustFail(p, remaining, ctx)) return RE_NO_MATCH;
+    return regexpContinue(p, remaining, ctx, next, flags);
+}
+
 struct LoopFrame {
     int32_t home;      // depthLeft to leave on a 0 or 1 return
     int32_t chain;     // bytes of the elements matched before the loop's frame took over
@@ -33,6 +74,7 @@ struct LoopFrame {
     int32_t max;
     int32_t next;      // continuation node
     u32 flags;         // flags at the choice point
+    ContinuationCheck check;
 };
 
 // Reads the counts of the quantifier after e and takes the handler's unit.
@@ -44,6 +86,7 @@ inline bool enterLoop(RegExpMatchContext* ctx, int32_t quantIndex, LoopFrame* f)
     f->max = q.arg2;
     f->next = quantIndex + 1;
     f->flags = ctx->flags;
+    f->check.prepare(ctx, f->next, f->flags);
     return regexpTakeUnit(ctx);
 }
 
@@ -72,11 +115,28 @@ struct CharElem {
 struct AnyByteElem {
     int match(const u8*, int) const { return 1; }
 };
+// The type test folded into one mask test, decided once per loop.
 struct TypeElem {
-    u8 type;
-    u32 flags;
-    int match(const u8* p, int rem) const { return regexpTypeTest(type, p[0], flags) ? regexpTypeLength(p, rem) : -1; }
-    static int length(const u8* p, int rem) { return regexpTypeLength(p, rem); }
+    u8 mask;
+    bool invert;
+    TypeElem(u8 type, u32 flags) {
+        switch (type) {
+        case '.': mask = (flags & RE_FLAG_DOTALL) ? 0 : RE_BYTE_NEWLINE; invert = true; break;
+        case 'w': mask = RE_BYTE_WORD; invert = false; break;
+        case 'W': mask = RE_BYTE_WORD; invert = true; break;
+        case 's': mask = RE_BYTE_SPACE; invert = false; break;
+        case 'S': mask = RE_BYTE_SPACE; invert = true; break;
+        case 'd': mask = RE_BYTE_DIGIT; invert = false; break;
+        case 'D': mask = RE_BYTE_DIGIT; invert = true; break;
+        default: mask = 0; invert = false; break;  // answers no
+        }
+    }
+    int match(const u8* p, int rem) const {
+        const u8 b = p[0];
+        if (((regexpByteClasses.bits[b] & mask) != 0) == invert) return -1;
+        return b < 0x80 ? 1 : regexpTypeLength(p, rem);
+    }
+    static int length(const u8* p, int rem) { return p[0] < 0x80 ? 1 : regexpTypeLength(p, rem); }
 };
 struct CharacterElem {
     const RegExpNode* node;
@@ -108,7 +168,7 @@ struct ExtCharElem {
 // characters (both give the same boundary).
 template <class Elem>
 int stepBack(const RegExpMatchContext* ctx, const u8* p, int pos, int count, int remaining, bool decodeSized) {
-    if (decodeSized && !ctx->plain) return pos - regexpLastCharLength(p, pos);
+    if (decodeSized && !ctx->plain) return p[pos - 1] < 0x80 ? pos - 1 : pos - regexpLastCharLength(p, pos);
     int at = 0;
     for (int k = 1; k < count; ++k) at += Elem::length(p + at, remaining - at);
     return at;
@@ -136,8 +196,9 @@ int greedyLoop(const u8* p, int remaining, RegExpMatchContext* ctx, const Elem& 
         ++count;
     }
     ctx->captures[0].length += pos;
+    if (f.next == 2) ctx->leadRun = pos;  // the run of node 0, for the driver
     for (;;) {
-        const int r = regexpContinue(p + pos, remaining - pos, ctx, f.next, f.flags);
+        const int r = tryContinue(p + pos, remaining - pos, ctx, f.next, f.flags, f.check);
         if (r != RE_NO_MATCH) return leave(ctx, f, r, pos);
         if (count == f.min) break;
         const int at = stepBack<Elem>(ctx, p, pos, count, remaining, decodeSized);
@@ -169,7 +230,7 @@ int lazyLoop(const u8* p, int remaining, RegExpMatchContext* ctx, const Elem& el
     ctx->captures[0].length += pos;
     for (;;) {
         if (hint < 0 || (pos < remaining && p[pos] == hint)) {
-            const int r = regexpContinue(p + pos, remaining - pos, ctx, f.next, f.flags);
+            const int r = tryContinue(p + pos, remaining - pos, ctx, f.next, f.flags, f.check);
             if (r != RE_NO_MATCH) return leave(ctx, f, r, pos);
         }
         if (pos >= remaining) break;
@@ -201,8 +262,9 @@ int regexpCharLoop(const u8* p, int remaining, RegExpMatchContext* ctx) {
         while (count < bound && p[count] == byte) ++count;
     }
     ctx->captures[0].length += count;
+    if (f.next == 2) ctx->leadRun = count;
     for (;;) {
-        const int r = regexpContinue(p + count, remaining - count, ctx, f.next, f.flags);
+        const int r = tryContinue(p + count, remaining - count, ctx, f.next, f.flags, f.check);
         if (r != RE_NO_MATCH) return leave(ctx, f, r, count);
         if (count == f.min) break;
         --count;
@@ -244,12 +306,12 @@ int regexpAnyByteLoopLazy(const u8* p, int remaining, RegExpMatchContext* ctx) {
 }
 
 int regexpTypeLoop(const u8* p, int remaining, RegExpMatchContext* ctx) {
-    const TypeElem elem{u8(ctx->nodes[ctx->node].arg1), ctx->flags};
+    const TypeElem elem(u8(ctx->nodes[ctx->node].arg1), ctx->flags);
     return greedyLoop(p, remaining, ctx, elem, true);
 }
 
 int regexpTypeLoopLazy(const u8* p, int remaining, RegExpMatchContext* ctx) {
-    const TypeElem elem{u8(ctx->nodes[ctx->node].arg1), ctx->flags};
+    const TypeElem elem(u8(ctx->nodes[ctx->node].arg1), ctx->flags);
     return lazyLoop(p, remaining, ctx, elem, true);
 }
 
@@ -307,7 +369,7 @@ int regexpBackRefLoop(const u8* p, int remaining, RegExpMatchContext* ctx) {
     }
     ctx->captures[0].length += pos;
     for (;;) {
-        const int r = regexpContinue(p + pos, remaining - pos, ctx, f.next, f.flags);
+        const int r = tryContinue(p + pos, remaining - pos, ctx, f.next, f.flags, f.check);
         if (r != RE_NO_MATCH) return leave(ctx, f, r, pos);
         if (count == f.min) break;
         pos -= len;
@@ -335,7 +397,7 @@ int regexpBackRefLoopLazy(const u8* p, int remaining, RegExpMatchContext* ctx) {
     ctx->captures[0].length += pos;
     for (;;) {
         if (hint < 0 || (pos < remaining && p[pos] == hint)) {
-            const int r = regexpContinue(p + pos, remaining - pos, ctx, f.next, f.flags);
+            const int r = tryContinue(p + pos, remaining - pos, ctx, f.next, f.flags, f.check);
             if (r != RE_NO_MATCH) return leave(ctx, f, r, pos);
         }
         if (pos >= remaining || len > remaining - pos || !copyEqual(p + pos, cap.start, len, f.flags)) break;
@@ -400,6 +462,8 @@ int classLoopFlat(const u8* p, int remaining, RegExpMatchContext* ctx, int32_t m
     const RegExpNode* cls = &ctx->nodes[c];
     const u32 flags = ctx->flags;
     const int32_t next = classNext(ctx, c);
+    ContinuationCheck check;
+    check.prepare(ctx, next, flags);
     int pos = 0;
     int32_t level = 0;
     int r = RE_NO_MATCH;
@@ -416,8 +480,9 @@ int classLoopFlat(const u8* p, int remaining, RegExpMatchContext* ctx, int32_t m
         if (!regexpTakeUnit(ctx)) return RE_ABORTED;
         ++level;
     }
+    if (c == 0) ctx->leadRun = pos;
     for (;;) {
-        r = regexpContinue(p + pos, remaining - pos, ctx, next, flags);
+        r = tryContinue(p + pos, remaining - pos, ctx, next, flags, check);
         if (r == RE_ABORTED) return r;
         if (r == RE_MATCHED) {
             ctx->depthLeft = entry;
@@ -460,7 +525,7 @@ int regexpClassLoopLazy(const u8* p, int remaining, RegExpMatchContext* ctx) {
     for (;;) {
         if (count >= f.min) {
             if (pos == remaining) return leave(ctx, f, regexpContinue(p + pos, 0, ctx, f.next, f.flags), pos);
-            const int r = regexpContinue(p + pos, remaining - pos, ctx, f.next, f.flags);
+            const int r = tryContinue(p + pos, remaining - pos, ctx, f.next, f.flags, f.check);
             if (r != RE_NO_MATCH) return leave(ctx, f, r, pos);
             if (count >= f.max) break;
         } else if (pos == remaining) {
@@ -473,43 +538,6 @@ int regexpClassLoopLazy(const u8* p, int remaining, RegExpMatchContext* ctx) {
         ++count;
     }
     return leave(ctx, f, RE_NO_MATCH, pos);
-}
-
-namespace {
-
-template <class Elem>
-int leadRun(const Elem& elem, const u8* p, int remaining, int32_t min) {
-    int pos = 0;
-    int32_t count = 0;
-    while (pos < remaining) {
-        const int len = elem.match(p + pos, remaining - pos);
-        if (len < 0) break;
-        pos += len;
-        ++count;
-    }
-    return count >= min ? pos : -1;
-}
-
-struct ClassElem {
-    const RegExpNode* cls;
-    u32 flags;
-    int match(const u8* p, int rem) const {
-        int len;
-        return regexpClassTest(cls, p, rem, flags, &len) ? len : -1;
-    }
-};
-
-}  // namespace
-
-int regexpLeadRun(const RegExpMatchContext* ctx, const u8* p, int remaining) {
-    const RegExpNode* n = &ctx->nodes[0];
-    const u32 flags = ctx->flags;
-    switch (n->opcode) {
-    case RE_CHAR: return leadRun(CharElem{u8(n->arg1), flags}, p, remaining, ctx->nodes[1].arg1);
-    case RE_CTYPE: return leadRun(TypeElem{u8(n->arg1), flags}, p, remaining, ctx->nodes[1].arg1);
-    case RE_CLASS: return leadRun(ClassElem{n, flags}, p, remaining, ctx->nodes[n->arg2 + 1].arg1);
-    default: return leadRun(CharacterElem{n, flags}, p, remaining, ctx->nodes[1].arg1);
-    }
 }
 
 }  // namespace zun

@@ -73,6 +73,9 @@ struct RegExpMatchContext {
     // before the handler consumed (given back on 1).
     int32_t handoffHome;
     int32_t handoffChain;
+    // Bytes the greedy loop of node 0 took in the current attempt, -1 when it
+    // did not reach its minimum.
+    int32_t leadRun;
 };
 
 // Bytes of capture saves allowed on the stack in one search; beyond it the
@@ -152,10 +155,6 @@ inline int regexpContinue(const u8* p, int remaining, RegExpMatchContext* ctx, i
     ctx->flags = flags;
     return regexpMatch(p, remaining, ctx);
 }
-
-// Bytes of the run that the leading loop of node 0 takes at p, or -1 when it
-// does not reach the loop's minimum.
-int regexpLeadRun(const RegExpMatchContext* ctx, const u8* p, int remaining);
 
 // Length of the last character of p[0..len), as a forward decode from any
 // earlier character boundary would find it: a valid multi-byte sequence
