@@ -225,7 +225,8 @@ ZUNCH_API ZunStatus zunsRegExpGetSize(const char* pPattern, int* pSize);
 ZUNCH_API ZunStatus zunsRegExpInit(const char* pPattern, const char* pOptions,
                                    ZunRegExpState* pState, int* pErrOffset);
 
-/* 31. Size in bytes of the replacement state for a zero-terminated format (may be null). */
+/* 31. Size in bytes of the replacement state for a zero-terminated format (may be null);
+   zunStsBadLength for a format so long that the size would not fit an int. */
 ZUNCH_API ZunStatus zunsRegExpReplaceGetSize(const uint8_t* pReplacement, int* pSize);
 
 /* 32. Compiles a replacement format ($&, $n, backslash escapes) into pReplaceState. */
@@ -233,7 +234,8 @@ ZUNCH_API ZunStatus zunsRegExpReplaceInit(const uint8_t* pReplacement,
                                           ZunRegExpReplaceState* pReplaceState);
 
 /* 33. Replaces the first (or, with "g", every) match of pState in pSrc by the
-   format, resumable: *pSrcLen and *pDstLen come back as consumed and written. */
+   format, resumable: *pSrcLen and *pDstLen come back as consumed and written.
+   A pReplaceState not compiled by zunsRegExpReplaceInit gives zunStsBadRegExpState. */
 ZUNCH_API ZunStatus zunsRegExpReplace_8u(const uint8_t* pSrc, int* pSrcLen, uint8_t* pDst,
                                          int* pDstLen, ZunRegExpFind* pMatch, int* pNumMatch,
                                          ZunRegExpState* pState,

@@ -37,6 +37,11 @@ ZunStatus zunsRegExpReplace_8u(const uint8_t* pSrc, int* pSrcLen, uint8_t* pDst,
         return zunStsNullPtr;
     if (*pSrcLen < 1 || *pDstLen < 1) return zunStsBadSize;
 
+    // A block never compiled as a format is refused before anything is read
+    // through it (the record count comes first: with no record room the
+    // format is never used).
+    if (*pNumMatch >= 1 && pReplaceState->magic != zun::RE_REPLACE_MAGIC) return zunStsBadRegExpState;
+
     const int srcLen = *pSrcLen;
     const int capacity = *pDstLen;
     const int recordCapacity = *pNumMatch;

@@ -46,8 +46,15 @@ void regexpReplaceAssemble(const u8* pSrc, int srcLen, u8* pDst, int dstCapacity
 
 struct ZunRegExpReplaceState {
     uint32_t itemCount;
+    uint32_t magic;                 // RE_REPLACE_MAGIC once compiled (in what would be padding)
     zun::RegExpReplaceItem* items;  // the records right after this header; null for a null format
 };
+
+namespace zun {
+// Lets a replacement refuse a block that was never compiled as a format
+// instead of reading item records through whatever it holds.
+inline constexpr uint32_t RE_REPLACE_MAGIC = 0x52667352;  // "RsfR" in memory order
+}  // namespace zun
 
 static_assert(sizeof(zun::RegExpReplaceItem) == 16 || sizeof(void*) != 8);
 static_assert(sizeof(ZunRegExpReplaceState) == zun::RE_REPLACE_HEADER_SIZE || sizeof(void*) != 8);

@@ -86,6 +86,7 @@ ZunStatus zunsRegExpReplaceInit(const uint8_t* pReplacement, ZunRegExpReplaceSta
     if (!pReplaceState) return zunStsNullPtr;
     if (!pReplacement) {
         pReplaceState->itemCount = 0;
+        pReplaceState->magic = zun::RE_REPLACE_MAGIC;
         pReplaceState->items = nullptr;
         return zunStsOk;
     }
@@ -96,6 +97,7 @@ ZunStatus zunsRegExpReplaceInit(const uint8_t* pReplacement, ZunRegExpReplaceSta
     auto* items = reinterpret_cast<zun::RegExpReplaceItem*>(pReplaceState + 1);
     zun::compileFormat(pReplacement, items, &count);
     pReplaceState->itemCount = count;
+    pReplaceState->magic = zun::RE_REPLACE_MAGIC;
     pReplaceState->items = items;
     return zunStsOk;
 }

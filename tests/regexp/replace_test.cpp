@@ -179,6 +179,31 @@ TEST(RegExpReplace, StatusesOfTheSearchPassThrough) {
     }
 }
 
+// A block that was never compiled as a format (or whose compilation failed)
+// is refused before anything is read through it.
+TEST(RegExpReplace, UncompiledFormatBlockIsRefused) {
+    Compiled p("b", "g");
+    std::vector<uint8_t> junk(64, 0xA7);
+    std::vector<uint8_t> failed(16 + 16 * 3, 0);
+    ASSERT_EQ(zunsRegExpReplaceInit(u("a$x"), reinterpret_cast<ZunRegExpReplaceState*>(failed.data())),
+              zunStsRegExpBackRefErr);
+    for (std::vector<uint8_t>* block : {&junk, &failed}) {
+        const std::vector<uint8_t> before = *block;
+        uint8_t dst[8] = {'#', '#', '#', '#', '#', '#', '#', '#'};
+        ZunRegExpFind rec[2] = {{u("r"), 5}, {u("r"), 6}};
+        int srcLen = 3, dstLen = 8, numMatch = 2;
+        EXPECT_EQ(zunsRegExpReplace_8u(u("abc"), &srcLen, dst, &dstLen, rec, &numMatch, p.state(),
+                                       reinterpret_cast<ZunRegExpReplaceState*>(block->data())),
+                  zunStsBadRegExpState);
+        EXPECT_EQ(srcLen, 3);
+        EXPECT_EQ(dstLen, 8);
+        EXPECT_EQ(numMatch, 2);
+        EXPECT_EQ(rec[0].length, 5);
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(dst), 8), "########");
+        EXPECT_EQ(*block, before);
+    }
+}
+
 TEST(RegExpReplace, ArgumentChecks) {
     Compiled p("b", "g");
     Format f("x");

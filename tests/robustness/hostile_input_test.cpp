@@ -317,6 +317,8 @@ const Hostile kHostile[] = {
      [](Env& e) { e.lenA = 0; }, [](Env& e) { return zunsRegExpFind_8u(e.src, 16, states().alien(), e.records, &e.lenA); }, nullptr},
     {"replace with a foreign block", zunStsBadRegExpState,
      [](Env& e) { e.lenA = 16; e.lenB = 64; e.lenC = 8; }, [](Env& e) { return zunsRegExpReplace_8u(e.src, &e.lenA, e.dst, &e.lenB, e.records, &e.lenC, states().alien(), states().replace()); }, nullptr},
+    {"replace with a foreign format block", zunStsBadRegExpState,
+     [](Env& e) { e.lenA = 16; e.lenB = 64; e.lenC = 8; }, [](Env& e) { return zunsRegExpReplace_8u(e.src, &e.lenA, e.dst, &e.lenB, e.records, &e.lenC, states().compiled(), reinterpret_cast<ZunRegExpReplaceState*>(states().foreign.data())); }, nullptr},
     {"replace an empty source", zunStsBadSize,
      [](Env& e) { e.lenA = 0; e.lenB = 64; e.lenC = 8; }, [](Env& e) { return zunsRegExpReplace_8u(e.src, &e.lenA, e.dst, &e.lenB, e.records, &e.lenC, states().compiled(), states().replace()); }, nullptr},
     {"replace into INT_MIN bytes", zunStsBadSize,
