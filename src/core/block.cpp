@@ -159,10 +159,6 @@ void moveBackward(const u8* s, u8* d, size_t n) {  // n > 128; d above s
     storeUnaligned(d, head);
 }
 
-}  // namespace
-
-namespace {
-
 // More than 256 bytes: unaligned head, aligned middle, unaligned tail over the
 // last 16 bytes. Kept out of line so that short copies need no stack frame.
 __attribute__((noinline)) void copyLong(const u8* s, u8* d, size_t n, CacheSizeSource cache) {
@@ -178,9 +174,9 @@ __attribute__((noinline)) void copyLong(const u8* s, u8* d, size_t n, CacheSizeS
     if (i < n) storeUnaligned(d + n - 16, loadUnaligned(s + n - 16));
 }
 
-}  // namespace
-
-void copyKernel(const u8* s, u8* d, size_t n, CacheSizeSource cache) {
+// The kernels' bodies, inlined into both the wrappers and the kernel entry
+// points, so that a short block costs one call.
+__attribute__((always_inline)) inline void copyBody(const u8* s, u8* d, size_t n, CacheSizeSource cache) {
     if (n <= 128) {
         moveUpTo128(s, d, n);
     } else if (n <= 256) {
@@ -191,7 +187,7 @@ void copyKernel(const u8* s, u8* d, size_t n, CacheSizeSource cache) {
     }
 }
 
-void fillKernel(u8 value, u8* d, size_t n, CacheSizeSource cache) {
+__attribute__((always_inline)) inline void fillBody(u8 value, u8* d, size_t n, CacheSizeSource cache) {
     const u64 v8 = u64(value) * 0x0101010101010101ull;
     if (n < 16) {
         if (n >= 8) {
@@ -231,7 +227,7 @@ void fillKernel(u8 value, u8* d, size_t n, CacheSizeSource cache) {
     for (; end - p >= 16; p += 16) storeAligned(p, v);
 }
 
-void moveKernel(const u8* s, u8* d, size_t n) {
+__attribute__((always_inline)) inline void moveBody(const u8* s, u8* d, size_t n) {
     if (n <= 128) {
         moveUpTo128(s, d, n);  // loads all before storing: any overlap is fine
         return;
@@ -239,7 +235,7 @@ void moveKernel(const u8* s, u8* d, size_t n) {
     // Ranges apart: a plain copy, without cache-bypassing stores.
     const uintptr_t from = reinterpret_cast<uintptr_t>(s), to = reinterpret_cast<uintptr_t>(d);
     if (from + n <= to || to + n <= from) {
-        copyKernel(s, d, n, nullptr);
+        copyBody(s, d, n, nullptr);
         return;
     }
     // Copy away from the overlap: downward when the source lies below.
@@ -247,24 +243,30 @@ void moveKernel(const u8* s, u8* d, size_t n) {
     else if (s > d) moveForward(s, d, n);
 }
 
+}  // namespace
+
+void copyKernel(const u8* s, u8* d, size_t n, CacheSizeSource cache) { copyBody(s, d, n, cache); }
+void fillKernel(u8 value, u8* d, size_t n, CacheSizeSource cache) { fillBody(value, d, n, cache); }
+void moveKernel(const u8* s, u8* d, size_t n) { moveBody(s, d, n); }
+
 ZunStatus copyBytes(const u8* pSrc, u8* pDst, int len) {
     if (!pSrc || !pDst) return zunStsNullPtr;
     if (len < 1) return zunStsBadSize;
-    copyKernel(pSrc, pDst, size_t(len), cacheSize);
+    copyBody(pSrc, pDst, size_t(len), cacheSize);
     return zunStsOk;
 }
 
 ZunStatus moveBytes(const u8* pSrc, u8* pDst, int len) {
     if (!pSrc || !pDst) return zunStsNullPtr;
     if (len < 1) return zunStsBadSize;
-    moveKernel(pSrc, pDst, size_t(len));
+    moveBody(pSrc, pDst, size_t(len));
     return zunStsOk;
 }
 
 ZunStatus fillBytes(u8 value, u8* pDst, int len) {
     if (!pDst) return zunStsNullPtr;
     if (len < 1) return zunStsBadSize;
-    fillKernel(value, pDst, size_t(len), cacheSize);
+    fillBody(value, pDst, size_t(len), cacheSize);
     return zunStsOk;
 }
 
