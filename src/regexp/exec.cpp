@@ -209,6 +209,7 @@ void regexpStartFilter(const RegExpMatchContext* ctx, RegExpStartFilter* filter)
     filter->literalLength = 0;
     filter->listLength = 0;
     filter->leadRepeat = leadsWithRepeat(ctx) ? 1 : 0;
+    filter->flags = ctx->flags;
     for (int b = 0; b < 256; ++b) filter->member[b] = 0;
     int32_t start = 0;
     u32 flags = ctx->flags;

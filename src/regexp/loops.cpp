@@ -464,14 +464,24 @@ int classLoopFlat(const u8* p, int remaining, RegExpMatchContext* ctx, int32_t m
     const int32_t next = classNext(ctx, c);
     ContinuationCheck check;
     check.prepare(ctx, next, flags);
+    // The class at node 0 of a one-alternative program has its ASCII answers
+    // in the start filter already.
+    const RegExpStartFilter* known =
+        (c == 0 && ctx->startFilter && ctx->startFilter->leadRepeat && ctx->startFilter->kind == RE_FILTER_BYTES &&
+         flags == ctx->startFilter->flags)
+            ? ctx->startFilter
+            : nullptr;
     int pos = 0;
     int32_t level = 0;
     int r = RE_NO_MATCH;
     for (;;) {
         if (min - level > 0 && pos == remaining) goto fail;
         if (max - level < 1 || pos == remaining) break;
-        int len;
-        if (!regexpClassTest(cls, p + pos, remaining - pos, flags, &len)) {
+        int len = 1;
+        const u8 b = p[pos];
+        const bool yes = (known && b < 0x80) ? known->member[b] != 0
+                                             : regexpClassTest(cls, p + pos, remaining - pos, flags, &len);
+        if (!yes) {
             if (min - level > 0) goto fail;
             break;
         }

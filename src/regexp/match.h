@@ -45,6 +45,7 @@ struct RegExpStartFilter {
     // of single characters (node 0): after a failed attempt whose run reached
     // the minimum, no start inside that run can match.
     int32_t leadRepeat;
+    u32 flags;            // flags the filter was worked out with
 };
 inline constexpr int32_t RE_FILTER_NONE = 0;
 inline constexpr int32_t RE_FILTER_BYTES = 1;
