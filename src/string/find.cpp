@@ -158,8 +158,7 @@ int findByte(const u8* s, int srcLen, u8 value) {
     // bytes before p are already known to hold no match.
     if (srcLen >= 64) {
         const Quad q(end - 64, needle, false);
-        const u64 last = q.mask();
-        return last ? distance(end - 64, s) + lowestBit64(last) : -1;
+        return laneMask(q.any()) ? distance(end - 64, s) + lowestBit64(q.mask()) : -1;
     }
     for (; end - p >= 16; p += 16) {
         m = equalMask(loadAligned(p), needle);
@@ -203,8 +202,8 @@ int findByteRev(const u8* s, int srcLen, u8 value) {
     // The first 1 to 63 bytes: the first 64 (or 16) bytes of the data, whose
     // bytes from p on are already known to hold no match.
     if (srcLen >= 64) {
-        const u64 first = Quad(s, needle, false).mask();
-        return first ? highestBit64(first) : -1;
+        const Quad q(s, needle, false);
+        return laneMask(q.any()) ? highestBit64(q.mask()) : -1;
     }
     for (; p - s >= 16;) {
         p -= 16;
