@@ -211,7 +211,12 @@ ZUNCH_API ZunStatus zunsLowercaseLatin_8u_I(uint8_t* pSrcDst, int len);
 
 /* 28. Leftmost match with its groups (or, with option "g", every match) of a
    compiled pattern; *pNumMatch is the capacity of pMatch on entry and the
-   number of records written on return. */
+   number of records written on return. The matcher recurses: a search needs
+   stack for matchLimit / 4 allowance units, measured at most 72 bytes per
+   unit on Linux x86-64 and 97 on Windows x64 (the default limit 10000:
+   under 256 KiB), plus 16 bytes per capture inside each pending look-around
+   or once-only group (at most 32 KiB in all; beyond that the search gives
+   zunStsMatchLimitExceeded instead of using more). */
 ZUNCH_API ZunStatus zunsRegExpFind_8u(const uint8_t* pSrc, int srcLen, ZunRegExpState* pState,
                                       ZunRegExpFind* pMatch, int* pNumMatch);
 
@@ -244,7 +249,9 @@ ZUNCH_API ZunStatus zunsRegExpReplace_8u(const uint8_t* pSrc, int* pSrcLen, uint
 /* 34. Subject format of a compiled state: 1 UTF-8 text, 0 plain bytes. */
 ZUNCH_API ZunStatus zunsRegExpSetFormat(int format, ZunRegExpState* pState);
 
-/* 35. Match limit of a compiled state (10000 after compilation). */
+/* 35. Match limit of a compiled state (10000 after compilation). A search may
+   nest matchLimit / 4 calls: give the searching thread about 18 bytes of
+   stack per unit of the limit on Linux, 25 on Windows (see zunsRegExpFind_8u). */
 ZUNCH_API ZunStatus zunsRegExpSetMatchLimit(int value, ZunRegExpState* pState);
 
 /* 36. Writes pSrc without the removeLen bytes at startIndex to pDst. */
