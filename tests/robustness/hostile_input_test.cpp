@@ -345,6 +345,21 @@ const Hostile kHostile[] = {
     {"empty UTF-16 source into INT_MAX bytes", zunStsOk,
      [](Env& e) { e.lenA = 0; e.lenB = INT_MAX; }, [](Env& e) { return zunsConvertUTF_16u8u(e.src16, &e.lenA, e.dst, &e.lenB, 0); },
      [](const Env&, const Env& after) { EXPECT_EQ(after.lenA, 0); EXPECT_EQ(after.lenB, 0); }},
+    // Capacities far beyond the buffers: only what the result needs is written.
+    {"search with an INT_MAX record capacity", zunStsOk,
+     [](Env& e) { e.lenA = INT_MAX; }, [](Env& e) { return zunsRegExpFind_8u(e.src, 16, states().compiled(), e.records, &e.lenA); },
+     [](const Env& before, const Env& after) {
+         EXPECT_EQ(after.lenA, 2);  // the whole match and its group
+         EXPECT_EQ(after.records[0].start, after.src + 2);
+         EXPECT_EQ(std::memcmp(&after.records[2], &before.records[2], sizeof(ZunRegExpFind) * 6), 0);
+     }},
+    {"replace into an INT_MAX capacity", zunStsOk,
+     [](Env& e) { e.lenA = 16; e.lenB = INT_MAX; e.lenC = 8; }, [](Env& e) { return zunsRegExpReplace_8u(e.src, &e.lenA, e.dst, &e.lenB, e.records, &e.lenC, states().compiled(), states().replace()); },
+     [](const Env& before, const Env& after) {
+         EXPECT_EQ(after.lenA, 16);
+         EXPECT_EQ(std::string(reinterpret_cast<const char*>(after.dst), size_t(after.lenB)), "xx[b]xxabcxx  ab");
+         EXPECT_EQ(std::memcmp(after.dst + after.lenB, before.dst + after.lenB, size_t(64 - after.lenB)), 0);
+     }},
     // No record room: the search refuses, and the replacement copies the source unchanged.
     {"replace with no record room", zunStsBadSize,
      [](Env& e) { e.lenA = 16; e.lenB = 10; e.lenC = 0; }, [](Env& e) { return zunsRegExpReplace_8u(e.src, &e.lenA, e.dst, &e.lenB, e.records, &e.lenC, states().compiled(), states().replace()); },
