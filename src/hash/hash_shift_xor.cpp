@@ -10,26 +10,27 @@
 namespace zun {
 namespace {
 
-// The plain recurrence over a run of N bytes.
-template <int N>
-inline u32 shiftXorRun(const u8* p) {
+// The plain recurrence over a run of N elements.
+template <int N, typename T>
+inline u32 shiftXorRun(const T* p) {
     u32 h = 0;
     for (int i = 0; i < N; ++i) h = (h << 1) ^ p[i];
     return h;
 }
 
-// A piece of M bytes as two independent half runs joined by a shift, appended
-// to the hash of what came before it.
-template <int M>
-inline u32 appendPiece(u32 h, const u8* p) {
+// A piece of M elements as two independent half runs joined by a shift,
+// appended to the hash of what came before it.
+template <int M, typename T>
+inline u32 appendPiece(u32 h, const T* p) {
     const u32 a = shiftXorRun<M / 2>(p);
     const u32 b = shiftXorRun<M / 2>(p + M / 2);
     return (h << M) ^ (a << (M / 2)) ^ b;
 }
 
-// Fewer than 32 bytes: pieces of 1, 2, 4, 8 and 16 bytes as the length's bits
+// Fewer than 32 elements: pieces of 1, 2, 4, 8 and 16 as the length's bits
 // demand, in order.
-u32 shiftXorShort(const u8* p, int n) {
+template <typename T>
+u32 shiftXorShort(const T* p, int n) {
     u32 h = 0;
     if (n & 1) h = *p++;
     if (n & 2) {
@@ -86,10 +87,7 @@ u32 hashShiftXor8(const u8* p, int n) {
 
 // Units are at most 16 bits wide, so the same 32-element window decides.
 u32 hashShiftXor16(const u16* p, int n) {
-    if (n >= 32) return shiftXorLast32Units(p + n);
-    u32 h = 0;
-    for (int i = 0; i < n; ++i) h = (h << 1) ^ p[i];
-    return h;
+    return n < 32 ? shiftXorShort(p, n) : shiftXorLast32Units(p + n);
 }
 
 }  // namespace zun
