@@ -39,7 +39,9 @@ TEST(BlockPrimitives, RejectNullPointersThenLengthsBelowOne) {
     for (const Case& c : cases) {
         EXPECT_EQ(zun::copyBytes(c.src, c.dst, c.len), c.want);
         EXPECT_EQ(zun::moveBytes(c.src, c.dst, c.len), c.want);
-        if (c.src) EXPECT_EQ(zun::fillBytes(7, c.dst, c.len), c.want);
+        if (c.src) {
+            EXPECT_EQ(zun::fillBytes(7, c.dst, c.len), c.want);
+        }
         EXPECT_EQ(std::vector<uint8_t>(dst, dst + 4), std::vector<uint8_t>(4, 9));
     }
     EXPECT_EQ(zun::copyBytes(src, dst, 4), zunStsOk);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -137,7 +138,9 @@ TEST(CacheSizeThresholds, CopyBypassesAboveHalfTheCacheFillFromTheWholeCache) {
 
 TEST(CacheSizeOnThisProcessor, GivesNoSizeOrAListedOne) {
     const uint32_t size = zun::cacheSize();
-    if (ZUNCH_CACHE_VENDOR[0] == 0) EXPECT_EQ(size, 0u);
+    if (ZUNCH_CACHE_VENDOR[0] == 0) {
+        EXPECT_EQ(size, 0u);
+    }
     bool listed = size == 0;
     for (int e = 0; e < zun::cacheSizeEntries; ++e) listed |= zun::cacheSizeOfPacked(zun::cacheSizeTable[e][1]) == size;
     EXPECT_TRUE(listed) << size;

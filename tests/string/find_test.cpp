@@ -48,11 +48,6 @@ TEST(FindArguments, NullPointersWinOverBadLengthsAndNothingIsWritten) {
     const uint8_t* N = nullptr;
     int out = 12345;
     int* I = &out;
-    struct Case {
-        const char* what;
-        ZunStatus got;
-        ZunStatus want;
-    };
     auto run = [&](const char* what, auto call, ZunStatus want) {
         out = 12345;
         const ZunStatus got = call();
