@@ -64,6 +64,25 @@ TEST(ReplaceFormatSize, IsSixteenBytesPlusSixteenPerFormatByte) {
     EXPECT_EQ(zunsRegExpReplaceGetSize(u("abc"), nullptr), zunStsNullPtr);
 }
 
+// A size that wrapped around would let a caller allocate a block too small
+// for the items; such a format is refused instead, by Init as well.
+TEST(ReplaceFormatSize, FormatWhoseSizeWouldNotFitAnIntIsRefused) {
+    const size_t longest = size_t(zun::RE_MAX_FORMAT_LENGTH);
+    std::string format(longest + 1, 'a');
+    int size = -1;
+    EXPECT_EQ(zunsRegExpReplaceGetSize(u(format.c_str()), &size), zunStsBadLength);
+    EXPECT_EQ(size, -1);
+    uint8_t block[32];
+    std::memset(block, 0x5A, sizeof block);
+    EXPECT_EQ(zunsRegExpReplaceInit(u(format.c_str()), reinterpret_cast<ZunRegExpReplaceState*>(block)),
+              zunStsBadLength);
+    EXPECT_EQ(std::vector<uint8_t>(block, block + sizeof block), std::vector<uint8_t>(sizeof block, 0x5A));
+    format.resize(longest);
+    EXPECT_EQ(zunsRegExpReplaceGetSize(u(format.c_str()), &size), zunStsOk);
+    EXPECT_EQ(int64_t(size), 16 + 16 * int64_t(longest));
+    EXPECT_LE(int64_t(size), int64_t(INT_MAX));
+}
+
 TEST(ReplaceFormatCompile, SplitsTheFormatIntoLiteralsAndReferences) {
     const struct { const char* format; const char* items; } cases[] = {
         {"", ""},
