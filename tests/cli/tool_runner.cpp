@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -13,13 +14,26 @@ namespace clitest {
 
 namespace {
 
-std::string folder() {
-    static std::string dir = [] {
+// A fresh folder, removed with everything in it when the program ends.
+class TempFolder {
+public:
+    TempFolder() {
         char pattern[] = "/tmp/zunch-cli-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        return std::string(made ? made : "/tmp");
-    }();
-    return dir;
+        if (mkdtemp(pattern)) path_ = pattern;
+    }
+    ~TempFolder() {
+        std::error_code ignored;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+    }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+std::string folder() {
+    static TempFolder dir;
+    return dir.path();
 }
 
 std::string quote(const std::string& s) {
