@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -111,9 +112,12 @@ struct Onig {
         }();
         (void)initialised;
         OnigErrorInfo info;
-        const auto* p = reinterpret_cast<const OnigUChar*>(w.pattern);
+        // Perl syntax keeps "^" to the start of the subject unless single-line mode is negated.
+        const std::string pattern = w.pattern;
+        const auto* p = reinterpret_cast<const OnigUChar*>(pattern.c_str());
         OnigOptionType options = w.caseless ? ONIG_OPTION_IGNORECASE : ONIG_OPTION_NONE;
-        if (onig_new(&re, p, p + std::strlen(w.pattern), options, ONIG_ENCODING_UTF8, ONIG_SYNTAX_PERL, &info) !=
+        if (w.multiline) options |= ONIG_OPTION_NEGATE_SINGLELINE;
+        if (onig_new(&re, p, p + pattern.size(), options, ONIG_ENCODING_UTF8, ONIG_SYNTAX_PERL, &info) !=
             ONIG_NORMAL)
             std::abort();
     }

@@ -164,6 +164,15 @@ bool skipToCandidate(const RegExpStartFilter* filter, const RegExpMatchContext* 
             rem -= at;
             break;
         }
+        if (!filter->highMembers) {
+            // Only ASCII bytes pass, and an ASCII byte always starts a character.
+            int i = 0;
+            while (i < rem && !filter->member[p[i]]) ++i;
+            if (i == rem) return false;
+            p += i;
+            rem -= i;
+            break;
+        }
         while (rem > 0 && !filter->member[p[0]]) {
             const int step = charStep(p, rem, utf8);
             p += step;
@@ -251,6 +260,8 @@ void regexpStartFilter(const RegExpMatchContext* ctx, RegExpStartFilter* filter)
     }
     if (members > 200) return;  // nearly every byte passes: not worth a check per position
     filter->kind = RE_FILTER_BYTES;
+    filter->highMembers = 0;
+    for (int b = 0x80; b < 256; ++b) filter->highMembers |= filter->member[b];
     if (members <= 2 && boundaryBytes) {
         filter->pair[0] = first[0];
         filter->pair[1] = first[1];

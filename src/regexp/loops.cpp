@@ -501,7 +501,7 @@ int classLoopFlat(const u8* p, int remaining, RegExpMatchContext* ctx, int32_t m
         if (level == 0) break;
         ++ctx->depthLeft;
         --level;
-        const int len = regexpLastCharLength(p, pos);
+        const int len = p[pos - 1] < 0x80 ? 1 : regexpLastCharLength(p, pos);
         pos -= len;
         ctx->captures[0].length -= len;
         if (min - level - 1 >= 0) break;
