@@ -16,6 +16,7 @@
 #include "unicode/utf8.h"
 
 #include <emmintrin.h>
+#include <tmmintrin.h>
 
 #include "core/bits.h"
 
@@ -119,6 +120,26 @@ int findEither(const u8* p, int len, u8 b, u8 c) {
     return -1;
 }
 
+// First byte of p[0..len) in an ASCII-only member set, or len. Each byte's low
+// nibble selects a mask of the high nibbles (0 to 7) that hold a member with
+// it; bytes of 0x80 and more get no high-nibble bit and never pass.
+int findAsciiMember(const RegExpStartFilter* filter, const u8* p, int len) {
+    int i = 0;
+    const __m128i lowTable = _mm_loadu_si128(reinterpret_cast<const __m128i*>(filter->lowNibble));
+    const __m128i highTable = _mm_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 0, 0, 0, 0, 0, 0, 0, 0);
+    const __m128i nibble = _mm_set1_epi8(0x0F);
+    for (; i + 16 <= len; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i low = _mm_shuffle_epi8(lowTable, _mm_and_si128(v, nibble));
+        const __m128i high = _mm_shuffle_epi8(highTable, _mm_and_si128(_mm_srli_epi16(v, 4), nibble));
+        const __m128i none = _mm_cmpeq_epi8(_mm_and_si128(low, high), _mm_setzero_si128());
+        const u32 hits = u32(~_mm_movemask_epi8(none)) & 0xFFFF;
+        if (hits) return i + int(lowestBit(hits));
+    }
+    while (i < len && !filter->member[p[i]]) ++i;
+    return i;
+}
+
 inline int charStep(const u8* p, int remaining, bool utf8) {
     if (!utf8 || p[0] < 0x80) return 1;
     int32_t cp;
@@ -166,8 +187,7 @@ bool skipToCandidate(const RegExpStartFilter* filter, const RegExpMatchContext* 
         }
         if (!filter->highMembers) {
             // Only ASCII bytes pass, and an ASCII byte always starts a character.
-            int i = 0;
-            while (i < rem && !filter->member[p[i]]) ++i;
+            int i = findAsciiMember(filter, p, rem);
             if (i == rem) return false;
             p += i;
             rem -= i;
@@ -262,6 +282,12 @@ void regexpStartFilter(const RegExpMatchContext* ctx, RegExpStartFilter* filter)
     filter->kind = RE_FILTER_BYTES;
     filter->highMembers = 0;
     for (int b = 0x80; b < 256; ++b) filter->highMembers |= filter->member[b];
+    for (int lo = 0; lo < 16; ++lo) {
+        u8 mask = 0;
+        for (int hi = 0; hi < 8; ++hi)
+            if (filter->member[hi * 16 + lo]) mask = u8(mask | (1 << hi));
+        filter->lowNibble[lo] = mask;
+    }
     if (members <= 2 && boundaryBytes) {
         filter->pair[0] = first[0];
         filter->pair[1] = first[1];

@@ -42,6 +42,7 @@ struct RegExpStartFilter {
     u8 list[16];          // RE_FILTER_BYTES: the members when there are 3 to 16
     int32_t listLength;   // 0 when `list` is not used
     int32_t highMembers;  // RE_FILTER_BYTES: some byte of 0x80 or more passes
+    u8 lowNibble[16];     // ASCII members by low nibble: bit h for the byte h * 16 + low
     // The program is one alternative that starts with a greedy unbounded loop
     // of single characters (node 0): after a failed attempt whose run reached
     // the minimum, no start inside that run can match.
