@@ -95,7 +95,7 @@ TEST(ConvertUtf8To16, KnownTexts) {
         {{0xC3, 0xC3, 0xA9}, {0x00C3, 0x00E9}},  // the byte after an invalid lead starts afresh
     };
     for (const Row& r : rows) {
-        for (int big = 0; big < 2; ++big) {
+        for (int big : {0, 1, -7}) {  // any non-zero flag selects the swapped order
             const Result8to16 got = to16(r.src, 16, big);
             EXPECT_EQ(got.units, big ? swapped(r.units) : r.units) << "row of " << r.src.size() << " big " << big;
             EXPECT_EQ(got.consumed, int(r.src.size()));
@@ -134,7 +134,7 @@ TEST(ConvertUtf16To8, KnownTexts) {
          {0x00, 0x7F, 0xC2, 0x80, 0xDF, 0xBF, 0xE0, 0xA0, 0x80, 0xEF, 0xBF, 0xBF}},
     };
     for (const Row& r : rows) {
-        for (int big = 0; big < 2; ++big) {
+        for (int big : {0, 1, -7}) {  // any non-zero flag selects the swapped order
             const Result16to8 got = to8(big ? swapped(r.src) : r.src, 16, big);
             EXPECT_EQ(got.bytes, r.bytes) << "row of " << r.src.size() << " big " << big;
             EXPECT_EQ(got.consumed, int(r.src.size()));
