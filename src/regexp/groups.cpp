@@ -544,8 +544,12 @@ __attribute__((always_inline)) inline int lookaround(const u8* p, int remaining,
     const int32_t lengthBefore = ctx->captures[0].length;
     bool matched = false;
     if (bodyPossible) {
-        const int r = runBody(bodyStart, bodyRemaining, ctx, o, c);
+        // The body may read the bytes after the stretch; inside it they are its own.
+        const int32_t tail = ctx->tailBytes;
+        ctx->tailBytes = 0;
+        const int r = runBody(bodyStart, bodyRemaining + tail, ctx, o, c);
         if (r == RE_ABORTED) return r;
+        ctx->tailBytes = tail;
         matched = r == RE_MATCHED;
         ctx->captures[0].length = lengthBefore;
     }
@@ -601,8 +605,9 @@ inline bool isWordByte(u8 b) {
     return (b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || b == '_';
 }
 
-bool assertionHolds(const u8* p, int remaining, const RegExpMatchContext* ctx, u8 kind) {
+bool assertionHolds(const u8* p, int stretchRemaining, const RegExpMatchContext* ctx, u8 kind) {
     const bool atStart = p == ctx->subject;
+    const int remaining = stretchRemaining + ctx->tailBytes;
     switch (kind) {
     case 'A':
     case 'G': return atStart;

@@ -79,6 +79,11 @@ struct RegExpMatchContext {
     // Bytes the greedy loop of node 0 took in the current attempt, -1 when it
     // did not reach its minimum.
     int32_t leadRun;
+    // Subject bytes after the end of the stretch being matched (the one-
+    // character stretch after an empty match): nothing consumes them, but
+    // assertions and look-ahead see them, so a match is judged by the real
+    // subject around it.
+    int32_t tailBytes;
 };
 
 // Bytes of capture saves allowed on the stack in one search; beyond it the

@@ -126,6 +126,7 @@ ZunStatus regexpSearchWith(const u8* pSrc, int srcLen, ZunRegExpState* pState, Z
     ctx.plain = plain;
     ctx.saveBytesLeft = RE_SAVE_BUDGET;
     ctx.startFilter = nullptr;
+    ctx.tailBytes = 0;
 
     const u8* stretch = pSrc;
     int len = srcLen;
@@ -241,9 +242,11 @@ ZunStatus regexpSearchWith(const u8* pSrc, int srcLen, ZunRegExpState* pState, Z
         const int step = startStep(s, rem, utf8);
         if (count < cap && rem > 0) {
             ctx.notEmpty = 1;
+            ctx.tailBytes = rem - step;
             ctx.flags = pState->flags;
             r = regexpExec(s, step, &ctx, anchorMode, firstAlternativeEnd);
             ctx.notEmpty = 0;
+            ctx.tailBytes = 0;
             if (r == RE_ABORTED) {
                 *pNumMatch = 0;
                 return zunStsMatchLimitExceeded;

@@ -124,6 +124,14 @@ TEST(SearchFindAll, SuccessiveMatchesAndEmptyMatches) {
         // Look-around bodies may be empty while the whole match may not.
         {"b*|(?=)a", "g", 1, "a", zunStsOk, "0+0 0+1 1+0"},
         {"b*|(?!x)a", "g", 1, "a", zunStsOk, "0+0 0+1 1+0"},
+        // The one-character match after an empty one is judged by the real
+        // subject around it, not by a subject that ends after that character.
+        {"(?:a$)?", "g", 1, "ab", zunStsOk, "0+0 1+0 2+0"},
+        {"x*|a\\b", "g", 1, "ab", zunStsOk, "0+0 1+0 2+0"},
+        {"x*|a\\b", "g", 1, "a b", zunStsOk, "0+0 0+1 1+0 2+0 3+0"},
+        {"x*|a(?=b)", "g", 1, "ab", zunStsOk, "0+0 0+1 1+0 2+0"},
+        {"x*|a(?!b)", "g", 1, "ab", zunStsOk, "0+0 1+0 2+0"},
+        {"(?:a$)?", "g", 1, "a", zunStsOk, "0+1 1+0"},
     };
     RUN_TABLE(cases);
 }
