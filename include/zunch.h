@@ -175,22 +175,22 @@ ZUNCH_API ZunStatus zunsFind_8u(const uint8_t* pSrc, int srcLen, const uint8_t* 
 /* 17. Index of the first occurrence of zero-terminated pFind in zero-terminated pSrc, or -1 (also for an empty pFind). */
 ZUNCH_API ZunStatus zunsFind_Z_8u(const uint8_t* pSrc, const uint8_t* pFind, int* pIndex);
 
-/* 18. MSCS hash of 16-bit units. */
+/* 18. MSCS hash of 16-bit units: h = h * 33 ^ c from 5381, ending before the first zero unit. */
 ZUNCH_API ZunStatus zunsHashMSCS_16u32u(const uint16_t* pSrc, int len, uint32_t* pHash);
 
-/* 19. MSCS hash of bytes. */
+/* 19. MSCS hash of bytes: h = h * 33 ^ c from 5381, ending before the first zero byte. */
 ZUNCH_API ZunStatus zunsHashMSCS_8u32u(const uint8_t* pSrc, int len, uint32_t* pHash);
 
-/* 20. SJ2 hash of 16-bit units. */
+/* 20. SJ2 hash of 16-bit units: h = h * 31 + c from 0. */
 ZUNCH_API ZunStatus zunsHashSJ2_16u32u(const uint16_t* pSrc, int len, uint32_t* pHash);
 
-/* 21. SJ2 hash of bytes. */
+/* 21. SJ2 hash of bytes: h = h * 31 + c from 0. */
 ZUNCH_API ZunStatus zunsHashSJ2_8u32u(const uint8_t* pSrc, int len, uint32_t* pHash);
 
-/* 22. Shift-XOR hash of 16-bit units. */
+/* 22. Shift-XOR hash of 16-bit units: h = (h << 1) ^ c from 0. */
 ZUNCH_API ZunStatus zunsHash_16u32u(const uint16_t* pSrc, int len, uint32_t* pHash);
 
-/* 23. Shift-XOR hash of bytes. */
+/* 23. Shift-XOR hash of bytes: h = (h << 1) ^ c from 0. */
 ZUNCH_API ZunStatus zunsHash_8u32u(const uint8_t* pSrc, int len, uint32_t* pHash);
 
 /* 24. Writes pSrc with pInsert inserted at startIndex to pDst (srcLen + insertLen
