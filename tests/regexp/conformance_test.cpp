@@ -387,3 +387,162 @@ TEST(ConformanceReplace, OutputsAndConsumedLengths) {
 }
 
 }  // namespace
+
+// --- Hostile input -------------------------------------------------------------
+
+bool isSearchStatus(ZunStatus s) {
+    return s == zunStsOk || s == zunStsSubMatchesTruncated || s == zunStsMatchLimitExceeded;
+}
+
+bool isCompileStatus(ZunStatus s) {
+    return s == zunStsOk || (s >= zunStsRegExpQuantErr && s <= zunStsRegExpEscapeErr);
+}
+
+// Patterns that reach every family of nodes; their prefixes end inside every
+// construct.
+const char* const hostilePatterns[] = {
+    "(?<=\xC3\xA9|\\x{20AC})\\X+?(?>[^\\p{L}\\d]{2,}|\\1)*$",
+    "^(?i)(a|\\x{E9})(?(1)[[:^alpha:]\xE2\x82\xAC-\xF0\x9F\x98\x80]|\\C)\\b",
+    "(?x) a # c\n (?<!\\p{Greek}) [\\Q]\\E-\\x{FF}]* \\P{^InBasicLatin}",
+    "(?s).*?(?=(\\w)\\1{3,65535})(?(?!x)\\S|\\W)\\Z",
+    "[\\p{Han}\\w\xC3-]+\\G(?m:^$)?\\z|(?:)|\\Aab\\E\\Q*",
+    "(\xFF\xFE[\xC0\xAF\xED\xA0\x80])\\x{110000}[\\x{7FFFFFFF}-\\x{FFFFFFFF}]",
+};
+
+// Subjects that end in the middle of a character, hold invalid sequences, or
+// are empty.
+const std::string_view hostileSubjects[] = {
+    ""sv, "\xC3"sv, "a\xE2\x82"sv, "\xF0\x9F\x98"sv, "\xCC\x81"sv, "e\xCC"sv, "\xFF\xFE"sv,
+    "\xC0\xAF"sv, "\xED\xA0\x80"sv, "\xF4\x90\x80\x80"sv, "\xFD\xBF\xBF\xBF\xBF\xBF"sv,
+    "ab\nAB\n\xC3\xA9\xC3"sv, "aaaa\xE2\x82\xAC"sv, "\0\0a\0"sv,
+};
+
+TEST(ConformanceHostile, PatternPrefixesCompileOrFailWithinTheirText) {
+    for (const char* full : hostilePatterns) {
+        const std::string pattern(full);
+        for (size_t length = 0; length <= pattern.size(); ++length) {
+            const std::string prefix = pattern.substr(0, length);
+            for (const char* options : {"", "x", "gimsx"}) {
+                Regex re(prefix, options);
+                ASSERT_TRUE(isCompileStatus(re.status())) << re.status() << " for \"" << prefix << "\"";
+                if (re.status() != zunStsOk) {
+                    EXPECT_GE(re.errorOffset(), 0) << prefix;
+                    EXPECT_LE(re.errorOffset(), int(length)) << prefix;
+                    continue;
+                }
+                for (int format : {0, 1}) {
+                    ASSERT_EQ(zunsRegExpSetFormat(format, re.state()), zunStsOk);
+                    for (std::string_view subject : hostileSubjects) {
+                        const Found f = find(re.state(), subject, 4);
+                        EXPECT_TRUE(isSearchStatus(f.status)) << f << " for \"" << prefix << "\"";
+                        EXPECT_NE(f.records.find("outside"), 0u) << "\"" << prefix << "\"";
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(ConformanceHostile, SubjectsEndingInsideACharacterAtAGuardPage) {
+    // Every element that decodes or steps over characters, at the very end.
+    const char* patterns[] = {
+        ".",     "\\X",     "\\p{L}",       "[^a]",   "\\x{E9}",      "\xC3\xA9", "[\xC3\xA9]", "(?<=.)$",
+        "(?<!\\xC3)$", ".*",   "\\X*?$", "[^a]{2}", "\\W+",     "\\C\\C", "(?i)[\\x{E9}-\\x{FF}]", "x*|.",
+        "(.)\\1",  "\\b",       "(?=.$)",   "\\P{Cn}+",
+    };
+    for (const char* pattern : patterns) {
+        for (const char* options : {"", "g", "gs"}) {
+            Regex re(pattern, options);
+            ASSERT_EQ(re.status(), zunStsOk) << pattern;
+            for (int format : {0, 1}) {
+                ASSERT_EQ(zunsRegExpSetFormat(format, re.state()), zunStsOk);
+                for (std::string_view subject : hostileSubjects) {
+                    const Found f = find(re.state(), subject, 8);
+                    EXPECT_TRUE(isSearchStatus(f.status)) << f << " for \"" << pattern << "\"";
+                    EXPECT_NE(f.records.find("outside"), 0u) << "\"" << pattern << "\"";
+                }
+            }
+        }
+    }
+}
+
+TEST(ConformanceHostile, SmallAndHugeMatchLimits) {
+    // Limits 0 to 3 either abort or give the default result; the largest limit
+    // gives the default result on short subjects.
+    const char* patterns[] = {"", "a", "(a|b)*c", "[a-c]+", "(?=a)a", "(?>a+)b", "(a)\\1", "x*"};
+    const std::string_view subjects[] = {""sv, "a"sv, "abcab"sv, "aab"sv};
+    for (const char* pattern : patterns) {
+        for (const char* options : {"", "g"}) {
+            for (std::string_view subject : subjects) {
+                Regex re(pattern, options);
+                ASSERT_EQ(re.status(), zunStsOk);
+                const Found expected = find(re.state(), subject);
+                ASSERT_EQ(expected.status, zunStsOk) << pattern;
+                for (int limit : {0, 1, 2, 3, INT_MAX}) {
+                    ASSERT_EQ(zunsRegExpSetMatchLimit(limit, re.state()), zunStsOk);
+                    const Found f = find(re.state(), subject);
+                    if (limit != INT_MAX && f.status == zunStsMatchLimitExceeded) {
+                        EXPECT_EQ(f.records, "") << pattern;
+                        continue;
+                    }
+                    EXPECT_EQ(f, expected) << pattern << " limit " << limit << " on \"" << subject << "\"";
+                }
+            }
+        }
+    }
+}
+
+TEST(ConformanceHostile, ThousandRecordsAndDeepNesting) {
+    // 999 groups in a row: each group end holds allowance while the rest of
+    // the program runs, so the default limit may run out; a larger one does not.
+    std::string groups999;
+    for (int i = 0; i < 999; ++i) groups999 += "(a)";
+    const std::string subject(999, 'a');
+    Regex many(groups999);
+    ASSERT_EQ(many.status(), zunStsOk);
+    EXPECT_TRUE(isSearchStatus(find(many.state(), subject, 1000).status));
+    ASSERT_EQ(zunsRegExpSetMatchLimit(100000, many.state()), zunStsOk);
+    std::string all = "0+999";
+    for (int i = 0; i < 999; ++i) all += " " + std::to_string(i) + "+1";
+    const Found full = find(many.state(), subject, 1000);
+    EXPECT_EQ(full.status, zunStsOk);
+    EXPECT_TRUE(full.records == all) << "999 groups: records differ";
+    const Found roomy = find(many.state(), subject, 1001);
+    EXPECT_EQ(roomy.status, zunStsOk);
+    EXPECT_TRUE(roomy.records == all) << "999 groups with a spare record: records differ";
+    const Found cut = find(many.state(), subject, 999);
+    EXPECT_EQ(cut.status, zunStsSubMatchesTruncated);
+    EXPECT_TRUE(cut.records == all.substr(0, all.rfind(' '))) << "999 groups into 999 records";
+
+    Regex tooMany(groups999 + "(a)");
+    EXPECT_EQ(tooMany.status(), zunStsRegExpGroupingErr);
+
+    // 999 nested captures around one byte.
+    Regex nested(std::string(999, '(') + "a" + std::string(999, ')'));
+    ASSERT_EQ(nested.status(), zunStsOk);
+    EXPECT_TRUE(isSearchStatus(find(nested.state(), "a", 1000).status));
+    ASSERT_EQ(zunsRegExpSetMatchLimit(100000, nested.state()), zunStsOk);
+    std::string ones = "0+1";
+    for (int i = 0; i < 999; ++i) ones += " 0+1";
+    const Found inner = find(nested.state(), "a", 1000);
+    EXPECT_EQ(inner.status, zunStsOk);
+    EXPECT_TRUE(inner.records == ones) << "999 nested groups: records differ";
+}
+
+TEST(ConformanceHostile, HugeRepeatCountsOnShortAndLongSubjects) {
+    const std::string run(65535, 'a');
+    const std::string twoRuns = run + run;
+    const std::string longBehind = std::string(4000, 'a') + "b";
+    const MatchCase cases[] = {
+        {"a count longer than the subject", "a{65535}", "", 1, "aaa", ""},
+        {"a count exactly the subject", "a{65535}", "", 1, run, "0+65535"},
+        {"a counted group of counted bytes", "(?:a{65535}){65535}", "", 1, run, ""},
+        {"a lazy counted group", "(?:a{0,65535}?){65535}b", "", 1, "aab", "0+3"},
+        {"a look-behind longer than the text before it", "(?<=a{65535})b", "", 1, "aab", ""},
+        {"a look-behind exactly the text before it", "(?<=a{4000})b", "", 1, longBehind, "4000+1"},
+        {"a look-ahead with a huge count", "(?=a{65535})", "", 1, "aa", ""},
+        {"merged counts may pass 65535", "a{65535} {65535}", "x", 1, run, ""},
+        {"merged counts taken in full", "a{65535} {65535}", "x", 1, twoRuns, "0+131070"},
+    };
+    CHECK_MATCHES(cases);
+}
