@@ -305,6 +305,8 @@ int regexpExec(const u8* p, int remaining, RegExpMatchContext* ctx, int anchorMo
     const u32 flags = ctx->flags;
     const RegExpStartFilter* filter = (anchorMode == 0 && !ctx->plain) ? ctx->startFilter : nullptr;
     const bool leadRepeat = filter && filter->leadRepeat && !ctx->notEmpty;
+    // Where the first alternative ends is the same at every start position.
+    const int32_t firstSeparator = ctx->plain ? -1 : topSeparator(ctx, firstAlternativeEnd);
     if (filter && filter->kind == RE_FILTER_NONE) filter = nullptr;
     for (;;) {
         for (int32_t k = 1; k < ctx->captureCount; ++k) ctx->captures[k] = RegExpCapture{nullptr, -1};
@@ -319,7 +321,8 @@ int regexpExec(const u8* p, int remaining, RegExpMatchContext* ctx, int anchorMo
                 ++ctx->depthLeft;
                 return r;
             }
-            const int32_t sep = topSeparator(ctx, firstAlternativeEnd > start ? firstAlternativeEnd : start);
+            const int32_t from = firstAlternativeEnd > start ? firstAlternativeEnd : start;
+            const int32_t sep = (start == 0 && !ctx->plain) ? firstSeparator : topSeparator(ctx, from);
             if (sep < 0) break;
             altFlags = u32(ctx->nodes[sep].arg2);
             start = sep + 1;
