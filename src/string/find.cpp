@@ -126,7 +126,9 @@ struct Quad {
     u64 mask() const { return joinMasks(a, b, c, d); }
 };
 
-int findByte(const u8* s, int srcLen, u8 value) {
+// Bodies of the byte searches, inlined into the exports so that a short
+// search costs one call.
+__attribute__((always_inline)) inline int findByteBody(const u8* s, int srcLen, u8 value) {
     if (srcLen < 16) return scanForward(s, 0, srcLen, value);
     const Vec needle = broadcastByte(value);
     u32 m = equalMask(loadUnaligned(s), needle);
@@ -171,7 +173,7 @@ int findByte(const u8* s, int srcLen, u8 value) {
     return -1;
 }
 
-int findByteRev(const u8* s, int srcLen, u8 value) {
+__attribute__((always_inline)) inline int findByteRevBody(const u8* s, int srcLen, u8 value) {
     if (srcLen < 16) return scanBackward(s, srcLen, value);
     const Vec needle = broadcastByte(value);
     const u8* end = s + srcLen;
@@ -216,6 +218,9 @@ int findByteRev(const u8* s, int srcLen, u8 value) {
     }
     return -1;
 }
+
+int findByte(const u8* s, int srcLen, u8 value) { return findByteBody(s, srcLen, value); }
+int findByteRev(const u8* s, int srcLen, u8 value) { return findByteRevBody(s, srcLen, value); }
 
 int findBytesShort(const u8* s, int n, const u8* f, int m) {
     if (m == 0 || m > n) return -1;
@@ -333,14 +338,14 @@ ZunStatus zunsFindRev_8u(const u8* pSrc, int srcLen, const u8* pFind, int findLe
 ZunStatus zunsFindC_8u(const u8* pSrc, int srcLen, u8 value, int* pIndex) {
     if (!pSrc || !pIndex) return zunStsNullPtr;
     if (srcLen < 0) return zunStsBadLength;
-    *pIndex = findByte(pSrc, srcLen, value);
+    *pIndex = findByteBody(pSrc, srcLen, value);
     return zunStsOk;
 }
 
 ZunStatus zunsFindRevC_8u(const u8* pSrc, int srcLen, u8 value, int* pIndex) {
     if (!pSrc || !pIndex) return zunStsNullPtr;
     if (srcLen < 0) return zunStsBadLength;
-    *pIndex = findByteRev(pSrc, srcLen, value);
+    *pIndex = findByteRevBody(pSrc, srcLen, value);
     return zunStsOk;
 }
 
