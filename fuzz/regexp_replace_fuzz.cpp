@@ -110,11 +110,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         left -= c.consumed;
     }
     // Where the matches cannot depend on where the text starts, continuing
-    // from the consumed count must give exactly the one-call output (in
-    // find-all mode with room for two matches per call).
+    // from the consumed count must give exactly the one-call output. This
+    // needs find-all mode, records for three matches per call (an empty match,
+    // a one-byte match at the same place and an empty match at the end of the
+    // source may have to be handled by one call), and in UTF-8 subjects room
+    // for the longest character (a shorter destination can only cut it).
     const bool findAll = opts.find('g') != std::string::npos;
     if (left == 0 && findAll && one.status == zunStsOk && one.consumed == total &&
-        records >= 2 * p.state->captureCount && startIndependent(pattern))
+        records >= 3 * p.state->captureCount && (format == 0 || capacity >= 6) && startIndependent(pattern))
         FUZZ_CHECK(output == whole);
     FUZZ_CHECK(std::memcmp(formatBefore.data(), formatBlock.data(), formatBefore.size()) == 0);
     return 0;

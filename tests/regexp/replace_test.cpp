@@ -316,7 +316,9 @@ TEST(RegExpReplace, PiecesThroughSmallDestinationsGiveTheOneCallOutput) {
         ASSERT_EQ(whole.consumed, int(src.size())) << what;
 
         const int captureCount = p.state()->captureCount;
-        for (int records : {2 * captureCount, 3 * captureCount + 1, 1024}) {
+        // Records for at least three matches: an empty match, a one-byte match at the same
+        // place and an empty match at the end may have to be handled by one call.
+        for (int records : {3 * captureCount, 4 * captureCount + 1, 1024}) {
             for (int capacity = 1; capacity <= int(whole.output.size()) + 2; ++capacity) {
                 std::string output;
                 std::string left = src;
