@@ -7,6 +7,8 @@
 #include <climits>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 #include "regexp/conformance_support.h"
 
@@ -499,6 +501,38 @@ TEST(ConformanceHints, RewrittenPatternsFindTheSameMatches) {
         }
     }
     EXPECT_GT(compared, 5000);
+}
+
+// --- Threads -------------------------------------------------------------------
+
+// Distinct states share nothing: searching them from several threads at once
+// gives what one thread gets.
+TEST(ConformanceThreads, DistinctStatesSearchedAtOnceAgreeWithOneThread) {
+    const char* const patterns[] = {"(a|b)*c", "\\p{L}+", "(?i)cat|dog", "(?<=a)b", "[^x]{2,}?y", "(\\w)\\1"};
+    const std::string subject = "xxaabbc Dog abab \xC3\xA9\xC3\xA9zy ll";
+    constexpr int kThreads = 4;
+    std::vector<Found> expected;
+    for (const char* p : patterns) {
+        Regex re(p, "g");
+        ASSERT_EQ(re.status(), zunStsOk);
+        expected.push_back(find(re.state(), subject, 32));
+    }
+    std::vector<std::vector<Found>> got(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            std::vector<std::unique_ptr<Regex>> own;
+            for (const char* p : patterns) own.push_back(std::make_unique<Regex>(p, "g"));
+            for (int round = 0; round < 50; ++round)
+                for (size_t i = 0; i < own.size(); ++i) {
+                    Found f = find(own[i]->state(), subject, 32);
+                    if (round == 0) got[size_t(t)].push_back(f);
+                    else if (!(f == got[size_t(t)][i])) got[size_t(t)][i] = Found{-1, "changed between rounds"};
+                }
+        });
+    }
+    for (std::thread& th : threads) th.join();
+    for (int t = 0; t < kThreads; ++t) EXPECT_EQ(got[size_t(t)], expected) << "thread " << t;
 }
 
 }  // namespace
