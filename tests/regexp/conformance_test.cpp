@@ -278,6 +278,9 @@ TEST(ConformanceMatch, ExtendedSyntax) {
         {"quoted text keeps its white space", "\\Qa b\\E", "x", 1, "a b", "0+3"},
         {"a count with a space is text, the space ignored", "a{1, 2}", "x", 1, "a{1,2}", "0+6"},
         {"white space ends a run before a quantifier", "ab c+", "x", 1, "abcc", "0+4"},
+        {"tab, carriage return, form feed and newline are white space", "a\t\r\f\nb", "x", 1, "ab", "0+2"},
+        {"a comment may run to the end of the pattern", "a#b", "x", 1, "ab", "0+1"},
+        {"a count is read without white space", "a{2 }", "x", 1, "a{2}", "0+4"},
     };
     CHECK_MATCHES(cases);
 }
