@@ -321,6 +321,19 @@ TEST(ConformanceMatch, DISABLED_OptionalStartAnchorInMultiLineModeMatchesAnywher
     CHECK_MATCHES(cases);
 }
 
+// In byte format every byte is a start position, also one inside a character
+// that a leading loop took whole from an earlier start.
+// DISABLED: the search skips the starts inside the failed leading run and finds nothing.
+TEST(ConformanceMatch, DISABLED_ByteFormatTriesStartsInsideACharacter) {
+    const MatchCase cases[] = {
+        {"a negated class loop, then the second byte", "[^x]*\\xA9", "", 0, "\xC3\xA9", "1+1"},
+        {"a capital type loop, then the second byte", "\\W*\\xA9", "", 0, "a\xC3\xA9", "2+1"},
+        {"a negated property loop, then the second byte", "\\P{Lu}*\\xA9", "", 0, "a\xC3\xA9", "2+1"},
+        {"a negated class loop, then a non-boundary", "[^a]*\\B", "", 0, "a\xC3\xA9" "b", "2+0"},
+    };
+    CHECK_MATCHES(cases);
+}
+
 TEST(ConformanceMatch, BracketClasses) {
     const MatchCase cases[] = {
         {"a leading ] is a member", "[]a]+", "", 1, "x]a]", "1+3"},
