@@ -1,8 +1,10 @@
-// Substring and byte search. Byte searches compare 16-byte blocks and extract
-// one mask per 64 bytes once the scan is aligned; substring searches filter
-// candidates by the needle's first four bytes and check its last four before
-// the middle. No load leaves the source or the needle: vector loads cover
-// whole 16-byte blocks inside the data, word loads stop at the last candidate.
+// Substring and byte search. Byte searches compare 16-byte blocks and, once
+// the scan is aligned, test 128 bytes per mask extraction. Short sources are
+// searched with a 32-bit prefix filter; long sources and every backward search
+// filter 16 candidates per vector step by the needle's first and last bytes.
+// Candidates that pass are compared in full, last four bytes before the middle.
+// No load leaves the source or the needle: vector loads cover whole 16-byte
+// blocks inside the data, word loads stop at the last candidate.
 #include "string/find.h"
 
 #include "core/bits.h"
