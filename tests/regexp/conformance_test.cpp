@@ -600,7 +600,7 @@ TEST(ConformanceHostile, PatternPrefixesCompileOrFailWithinTheirText) {
                     for (std::string_view subject : hostileSubjects) {
                         const Found f = find(re.state(), subject, 4);
                         EXPECT_TRUE(isSearchStatus(f.status)) << f << " for \"" << prefix << "\"";
-                        EXPECT_NE(f.records.find("outside"), 0u) << "\"" << prefix << "\"";
+                        EXPECT_EQ(f.records.find("record"), std::string::npos) << "\"" << prefix << "\"";
                     }
                 }
             }
@@ -624,7 +624,7 @@ TEST(ConformanceHostile, SubjectsEndingInsideACharacterAtAGuardPage) {
                 for (std::string_view subject : hostileSubjects) {
                     const Found f = find(re.state(), subject, 8);
                     EXPECT_TRUE(isSearchStatus(f.status)) << f << " for \"" << pattern << "\"";
-                    EXPECT_NE(f.records.find("outside"), 0u) << "\"" << pattern << "\"";
+                    EXPECT_EQ(f.records.find("record"), std::string::npos) << "\"" << pattern << "\"";
                 }
             }
         }
