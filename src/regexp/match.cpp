@@ -67,6 +67,7 @@ int regexpMatch(const u8* p, int remaining, RegExpMatchContext* ctx) {
     const int32_t depthAtEntry = ctx->depthLeft;
     int32_t consumed = 0;  // bytes taken by the single elements of this frame
     int result;
+    if (ctx->stackStart - regexpStackPointer() > RE_STACK_BUDGET) return RE_ABORTED;
     for (;;) {
         if (ctx->depthLeft < 0) return RE_ABORTED;
         if (ctx->node == ctx->end) {

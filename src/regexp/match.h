@@ -84,7 +84,19 @@ struct RegExpMatchContext {
     // assertions and look-ahead see them, so a match is judged by the real
     // subject around it.
     int32_t tailBytes;
+    uintptr_t stackStart;  // stack pointer when the search began
 };
+
+// Stack a search may use below its own frame, whatever the match limit: a
+// limit too large for the thread's stack ends in zunStsMatchLimitExceeded
+// instead of an overflow. The default limit needs well under half of it.
+inline constexpr uintptr_t RE_STACK_BUDGET = 512 * 1024;
+
+inline uintptr_t regexpStackPointer() {
+    uintptr_t sp;
+    __asm__ volatile("mov %%rsp, %0" : "=r"(sp));
+    return sp;
+}
 
 // Bytes of capture saves allowed on the stack in one search; beyond it the
 // search aborts like an exhausted allowance rather than overflow the stack.

@@ -127,6 +127,7 @@ ZunStatus regexpSearchWith(const u8* pSrc, int srcLen, ZunRegExpState* pState, Z
     ctx.saveBytesLeft = RE_SAVE_BUDGET;
     ctx.startFilter = nullptr;
     ctx.tailBytes = 0;
+    ctx.stackStart = regexpStackPointer();
 
     const u8* stretch = pSrc;
     int len = srcLen;

@@ -11,6 +11,7 @@
 #endif
 
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -133,6 +134,23 @@ TEST(SearchStack, DefaultLimitFitsInA256KiBThread) {
     for (size_t i = 0; i < cases.size(); ++i)
         EXPECT_TRUE(job.statuses[i] == zunStsOk || job.statuses[i] == zunStsMatchLimitExceeded)
             << cases[i].pattern.substr(0, 40) << " gave " << job.statuses[i];
+}
+
+// A limit far beyond what any thread's stack holds ends with a status.
+TEST(SearchStack, HugeLimitEndsWithTheLimitStatus) {
+    const std::vector<DeepCase> cases = deepCases();
+    for (const DeepCase& c : cases) {
+        Compiled re(c.pattern + "|" + c.pattern);
+        if (re.status() != zunStsOk) continue;
+        ASSERT_EQ(zunsRegExpSetMatchLimit(INT32_MAX, re.state()), zunStsOk);
+        std::string subject;
+        for (int i = 0; i < 100; ++i) subject += c.subject;
+        ZunRegExpFind rec[4];
+        int n = 4;
+        const ZunStatus s = zunsRegExpFind_8u(reinterpret_cast<const uint8_t*>(subject.data()), int(subject.size()),
+                                              re.state(), rec, &n);
+        EXPECT_TRUE(s == zunStsOk || s == zunStsMatchLimitExceeded) << c.pattern.substr(0, 40) << " gave " << s;
+    }
 }
 
 // Peak stack per allowance unit: the stack below this frame is painted, the
