@@ -215,8 +215,9 @@ ZUNCH_API ZunStatus zunsLowercaseLatin_8u_I(uint8_t* pSrcDst, int len);
    stack for matchLimit / 4 allowance units, measured at most 72 bytes per
    unit on Linux x86-64 and 97 on Windows x64 (the default limit 10000:
    under 256 KiB), plus 16 bytes per capture inside each pending look-around
-   or once-only group (at most 32 KiB in all; beyond that the search gives
-   zunStsMatchLimitExceeded instead of using more). */
+   or once-only group (at most 32 KiB in all). Whatever the limit, a search
+   uses at most 512 KiB of stack below its own frame and gives
+   zunStsMatchLimitExceeded when it would need more. */
 ZUNCH_API ZunStatus zunsRegExpFind_8u(const uint8_t* pSrc, int srcLen, ZunRegExpState* pState,
                                       ZunRegExpFind* pMatch, int* pNumMatch);
 
