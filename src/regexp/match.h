@@ -11,11 +11,12 @@
 // while it starts a further iteration and the greedy any-byte loop while it
 // backs off. A unit is taken only when depthLeft is 0 or more, otherwise the
 // taker returns 2. Every return with 0 or 1 leaves depthLeft as it was at the
-// call. Runs of single elements are matched in one frame, and a handler
-// reached without such a run replaces the frame of regexpMatch, so the stack
+// call. Runs of single elements are matched in one frame, every handler
+// takes over the frame of the regexpMatch call that dispatched to it, and the
+// class and once-only loops keep all their levels in one frame, so the stack
 // holds about one frame per two units (see the stack notes in zunch.h).
 //
-// `plain` selects the described order of work without shortcuts (start
+// `plain` runs the straightforward order of work without shortcuts (start
 // position filters, backward character stepping, the iterative class loop);
 // both modes give the same results, captures and aborts.
 #pragma once
