@@ -59,6 +59,11 @@ TEST(MatchCaptures, RepeatedNestedAndAlternatedGroups) {
         {"a|b|", "", 1, "c", zunStsOk, "0+0"},
         {"(\\d+)-(\\d+)", "", 1, "x12-345y", zunStsOk, "1+6 1+2 4+3"},
         {"(a)(?:b(c))?d", "", 1, "ad", zunStsOk, "0+2 0+1 x"},
+        // A group entered again through an enclosing repetition.
+        {"(?:(a|b)*c)+", "", 1, "abcbac", zunStsOk, "0+6 4+1"},
+        {"(?:(a|b)*?c)+d", "", 1, "abcbacd", zunStsOk, "0+7 4+1"},
+        {"(?:x(a)*)*y", "", 1, "xaaxay", zunStsOk, "0+6 4+1"},
+        {"(a\\1?){3}", "", 1, "aaaaaa", zunStsOk, "0+6 3+3"},
     };
     RUN_TABLE(cases);
 }
