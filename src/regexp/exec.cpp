@@ -170,6 +170,7 @@ bool skipToCandidate(const RegExpStartFilter* filter, const RegExpMatchContext* 
         break;
     }
     default: {
+        if (rem > 0 && filter->member[p[0]]) return true;  // dense sets: most positions pass at once
         if (filter->literalLength > 0) {  // one or two members that are always start positions
             const int at = filter->literalLength == 1 ? findByte(p, rem, filter->literal[0])
                                                       : findEither(p, rem, filter->literal[0], filter->literal[1]);

@@ -256,7 +256,9 @@ int regexpGroupEnd(const u8* p, int remaining, RegExpMatchContext* ctx) {
 
     int r;
     if ((maxLeft < 1 && !g.lazy) || lastLength == 0) {
-        r = regexpContinue(p, remaining, ctx, g.after, afterFlagsOf(ctx, g));
+        r = regexpSurelyFails(ctx, g.after, p, remaining, afterFlagsOf(ctx, g))
+                ? RE_NO_MATCH
+                : regexpContinue(p, remaining, ctx, g.after, afterFlagsOf(ctx, g));
     } else {
         if (!regexpTakeUnit(ctx)) return RE_ABORTED;
         const RegExpGroupRecord snapshot{minLeft, maxLeft, o, remaining, g.capture, 0, 0, lastLength};

@@ -63,6 +63,30 @@ bool stringEqual(const u8* p, const u8* lit, int32_t len, u32 flags) {
 
 }  // namespace
 
+bool regexpSurelyFails(const RegExpMatchContext* ctx, int32_t next, const u8* p, int remaining, u32 flags) {
+    if (ctx->plain || next >= ctx->end || ctx->depthLeft < 0) return false;
+    const RegExpNode& n = ctx->nodes[next];
+    const RegExpNode* q = regexpQuantifierAt(ctx, next + 1);
+    switch (n.opcode) {
+    case RE_CHAR:
+    case RE_CTYPE:
+        if (q && (q->arg1 == 0 || ctx->depthLeft < 1)) return false;  // a loop takes a unit of its own first
+        if (remaining == 0) return true;
+        return n.opcode == RE_CHAR ? !regexpByteEqual(p[0], u8(n.arg1), flags) : !regexpTypeTest(u8(n.arg1), p[0], flags);
+    case RE_STRING:
+        return remaining < n.arg2 || !regexpByteEqual(p[0], static_cast<const u8*>(n.data)[0], flags);
+    case RE_BACKREF: {
+        if (q) return false;
+        const int32_t k = n.arg1;
+        if (k < 0 || k >= ctx->captureCount) return true;
+        const RegExpCapture& cap = ctx->captures[k];
+        if (cap.length < 0 || cap.length > remaining) return true;
+        return cap.length > 0 && !regexpByteEqual(p[0], cap.start[0], flags);
+    }
+    default: return false;
+    }
+}
+
 int regexpMatch(const u8* p, int remaining, RegExpMatchContext* ctx) {
     const int32_t depthAtEntry = ctx->depthLeft;
     int32_t consumed = 0;  // bytes taken by the single elements of this frame

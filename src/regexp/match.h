@@ -177,6 +177,13 @@ inline int regexpContinue(const u8* p, int remaining, RegExpMatchContext* ctx, i
     return regexpMatch(p, remaining, ctx);
 }
 
+// True when the program continuing at `next` surely fails on its first
+// node at p without calling further: a literal or type test that the byte at
+// p refuses (or no byte left), or a back-reference that cannot match there.
+// Only answered while the allowance holds what that first step would take,
+// so skipping the call changes no result and no abort.
+bool regexpSurelyFails(const RegExpMatchContext* ctx, int32_t next, const u8* p, int remaining, u32 flags);
+
 // Length of the last character of p[0..len), as a forward decode from any
 // earlier character boundary would find it: a valid multi-byte sequence
 // ending at len, else one byte.
