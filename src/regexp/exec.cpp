@@ -216,14 +216,26 @@ bool leadsWithRepeat(const RegExpMatchContext* ctx) {
     if (ctx->programLength < 2 || topSeparator(ctx, 0) >= 0) return false;
     const RegExpNode& n = ctx->nodes[0];
     int32_t q = 1;
+    // Every start the driver would try inside the run must begin one of its
+    // elements. UTF-8 starts step by characters, as the elements do; byte
+    // starts also fall inside multi-byte elements, so there only loops whose
+    // elements are single bytes qualify.
+    const bool byteStarts = ctx->utf8Subject == 0;
     switch (n.opcode) {
-    case RE_CHAR:
-    case RE_CTYPE:
+    case RE_CHAR: break;
+    case RE_CTYPE: {
+        const u8 type = u8(n.arg1);
+        if (byteStarts && type != 'w' && type != 's' && type != 'd') return false;
+        break;
+    }
     case RE_CODEPOINT:
     case RE_CATEGORY:
     case RE_CPRANGE:
-    case RE_RANGESET: break;
+    case RE_RANGESET:
+        if (byteStarts) return false;
+        break;
     case RE_CLASS:
+        if (byteStarts) return false;
         for (int32_t i = 1; i <= n.arg2; ++i)
             if (ctx->nodes[i].opcode == RE_EXTCHAR) return false;
         q = n.arg2 + 1;

@@ -189,8 +189,9 @@ ZunStatus regexpSearchWith(const u8* pSrc, int srcLen, ZunRegExpState* pState, Z
             const u8 kind = u8(nodes[0].arg1);
             if (kind == 'A' || kind == 'G') anchorMode = 2;
             else if (kind == '^') anchorMode = (pState->flags & RE_FLAG_MULTILINE) ? 1 : 2;
-            if (programLength > 1 && regexpIsQuantifier(nodes[1].opcode) && nodes[1].arg1 == 0 && anchorMode == 2)
-                anchorMode = 0;
+            // An optional anchor anchors nothing: every position is a start, also
+            // in line mode.
+            if (programLength > 1 && regexpIsQuantifier(nodes[1].opcode) && nodes[1].arg1 == 0) anchorMode = 0;
         }
     }
 

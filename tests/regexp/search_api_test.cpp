@@ -185,6 +185,33 @@ TEST(SearchHints, LeadingLiteralAndAlternativesStayOnCharacterBoundaries) {
     RUN_TABLE(cases);
 }
 
+TEST(SearchAnchors, OptionalAnchorsAnchorNothing) {
+    const Case cases[] = {
+        {"^?b", "m", 1, "ab", zunStsOk, "1+1"},
+        {"^*b", "m", 1, "ab", zunStsOk, "1+1"},
+        {"^*?b", "m", 1, "ab", zunStsOk, "1+1"},
+        {"^?b", "gm", 1, "ab\nb", zunStsOk, "1+1 3+1"},
+        {"^?b", "", 1, "ab", zunStsOk, "1+1"},
+        {"\\A?b", "", 1, "ab", zunStsOk, "1+1"},
+        {"^b", "m", 1, "ab\nb", zunStsOk, "3+1"},
+    };
+    RUN_TABLE(cases);
+}
+
+TEST(SearchStarts, ByteSubjectsTryStartsInsideCharacters) {
+    // A leading loop that took a multi-byte character whole from an earlier
+    // start says nothing about the start at the character's second byte.
+    const Case cases[] = {
+        {"[^x]*\\xA9", "", 0, "\xC3\xA9", zunStsOk, "1+1"},
+        {"\\W*\\xA9", "", 0, "a\xC3\xA9", zunStsOk, "2+1"},
+        {"\\P{Lu}*\\xA9", "", 0, "a\xC3\xA9", zunStsOk, "2+1"},
+        {"[^a]*\\B", "", 0, "a\xC3\xA9" "b", zunStsOk, "2+0"},
+        {"[^x]*\\xA9", "", 1, "\xC3\xA9", zunStsOk, ""},
+        {"\\w+\\s+x", "", 0, "ab  cd x", zunStsOk, "4+4"},
+    };
+    RUN_TABLE(cases);
+}
+
 TEST(SearchLimit, SmallLimitsAbortAndDiscardMatches) {
     struct LimitCase {
         const char* pattern;
