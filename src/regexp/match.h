@@ -91,7 +91,7 @@ struct RegExpMatchContext {
 // Stack a search may use below its own frame, whatever the match limit: a
 // limit too large for the thread's stack ends in zunStsMatchLimitExceeded
 // instead of an overflow. The default limit needs well under half of it.
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 inline constexpr uintptr_t RE_STACK_BUDGET = 2048 * 1024;  // instrumented frames are several times larger
 #else
 inline constexpr uintptr_t RE_STACK_BUDGET = 512 * 1024;

@@ -310,8 +310,7 @@ TEST(ConformanceMatch, AnchorsAndStartPositions) {
 
 // An optional start anchor is not tested, so it must not restrict where a
 // match may start, with or without multi-line mode.
-// DISABLED: with "m" the search still tries only line starts and finds nothing.
-TEST(ConformanceMatch, DISABLED_OptionalStartAnchorInMultiLineModeMatchesAnywhere) {
+TEST(ConformanceMatch, OptionalStartAnchorInMultiLineModeMatchesAnywhere) {
     const MatchCase cases[] = {
         {"an optional start anchor with ?", "^?b", "m", 1, "ab", "1+1"},
         {"an optional start anchor with *", "^*b", "m", 1, "ab", "1+1"},
@@ -323,8 +322,7 @@ TEST(ConformanceMatch, DISABLED_OptionalStartAnchorInMultiLineModeMatchesAnywher
 
 // In byte format every byte is a start position, also one inside a character
 // that a leading loop took whole from an earlier start.
-// DISABLED: the search skips the starts inside the failed leading run and finds nothing.
-TEST(ConformanceMatch, DISABLED_ByteFormatTriesStartsInsideACharacter) {
+TEST(ConformanceMatch, ByteFormatTriesStartsInsideACharacter) {
     const MatchCase cases[] = {
         {"a negated class loop, then the second byte", "[^x]*\\xA9", "", 0, "\xC3\xA9", "1+1"},
         {"a capital type loop, then the second byte", "\\W*\\xA9", "", 0, "a\xC3\xA9", "2+1"},

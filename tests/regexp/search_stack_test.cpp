@@ -124,7 +124,7 @@ void* runJob(void* arg) {
 }
 
 TEST(SearchStack, DefaultLimitFitsInA256KiBThread) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "sanitizer frames are larger than release frames";
 #endif
     const std::vector<DeepCase> cases = deepCases();
@@ -187,7 +187,7 @@ void* measureJob(void* arg) {
 }
 
 TEST(SearchStack, PeakPerAllowanceUnitIsBounded) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "sanitizer frames are larger than release frames";
 #endif
     size_t worst = 0;
