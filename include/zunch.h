@@ -73,10 +73,7 @@ enum {
     /* The state passed to a search is not a compiled pattern. */
     zunStsBadRegExpState = -189,
     /* An option letter other than g, i, m, s, x. */
-    zunStsRegExpOptionsErr = -190,
-    /* The operation is not available in this build yet. No released operation
-       returns it; it exists only while a family is being built. */
-    zunStsNotImplemented = -9999
+    zunStsRegExpOptionsErr = -190
 };
 
 /* The constant version record returned by zunchGetLibVersion. */

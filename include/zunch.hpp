@@ -66,7 +66,6 @@ enum class Status : std::int32_t {
     MatchLimitExceeded = zunStsMatchLimitExceeded,
     BadRegExpState = zunStsBadRegExpState,
     RegExpOptionsErr = zunStsRegExpOptionsErr,
-    NotImplemented = zunStsNotImplemented
 };
 
 // The C name of a status ("zunStsOk", ...), or "unknown status".
@@ -88,7 +87,6 @@ constexpr const char* name(Status s) noexcept {
     case Status::MatchLimitExceeded: return "zunStsMatchLimitExceeded";
     case Status::BadRegExpState: return "zunStsBadRegExpState";
     case Status::RegExpOptionsErr: return "zunStsRegExpOptionsErr";
-    case Status::NotImplemented: return "zunStsNotImplemented";
     }
     return "unknown status";
 }
@@ -120,7 +118,6 @@ constexpr const char* message(Status s) noexcept {
         return "the match limit ran out before the search could decide (raise it or simplify the pattern)";
     case Status::BadRegExpState: return "the state is not a compiled pattern";
     case Status::RegExpOptionsErr: return "an option letter other than g, i, m, s or x";
-    case Status::NotImplemented: return "this operation is not available in this build yet";
     }
     return "unknown status";
 }

@@ -15,8 +15,7 @@ const Status kAllStatuses[] = {
     Status::Ok,           Status::SubMatchesTruncated, Status::TooManyPieces,    Status::PieceTooLong,
     Status::BadSize,      Status::BadArg,              Status::NullPtr,          Status::BadLength,
     Status::RegExpEscapeErr, Status::RegExpClassErr,   Status::RegExpBackRefErr, Status::RegExpGroupingErr,
-    Status::RegExpQuantErr, Status::MatchLimitExceeded, Status::BadRegExpState,  Status::RegExpOptionsErr,
-    Status::NotImplemented};
+    Status::RegExpQuantErr, Status::MatchLimitExceeded, Status::BadRegExpState,  Status::RegExpOptionsErr};
 
 TEST(Statuses, EveryCodeHasItsCValueAndADistinctNameAndMessage) {
     EXPECT_EQ(static_cast<int>(Status::SubMatchesTruncated), zunStsSubMatchesTruncated);
