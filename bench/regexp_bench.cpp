@@ -19,19 +19,12 @@
 #include <string>
 #include <vector>
 
+#include "bench_data.h"
 #include "zunch.h"
 
 namespace {
 
-std::string readText(const char* name) {
-    std::ifstream in(std::string(ZUNCH_SHARED_DIR) + "/bench-data/" + name, std::ios::binary);
-    std::string s((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (s.empty()) {
-        std::fprintf(stderr, "%s not found under %s/bench-data\n", name, ZUNCH_SHARED_DIR);
-        std::exit(1);
-    }
-    return s;
-}
+std::string readText(const char* name) { return zunbench::readBenchText(name); }
 
 struct Workload {
     const char* name;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_data.h"
 #include "zunch.h"
 
 namespace {
@@ -20,18 +21,7 @@ namespace {
 const char* kWord = "Holmes";
 const char* kReplacement = "Sherlock Holmes";
 
-const std::string& text() {
-    static const std::string t = [] {
-        std::ifstream in(std::string(ZUNCH_SHARED_DIR) + "/bench-data/sherlock.txt", std::ios::binary);
-        std::string s((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (s.empty()) {
-            std::fprintf(stderr, "sherlock.txt not found under %s\n", ZUNCH_SHARED_DIR);
-            std::exit(1);
-        }
-        return s;
-    }();
-    return t;
-}
+const std::string& text() { return zunbench::sherlockText(); }
 
 // The result every peer must reproduce.
 std::string expected() {

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench_data.h"
 #include "zunch.h"
 
 namespace {
@@ -126,18 +127,7 @@ BENCHMARK(BM_string_view_rfind_char)->Apply(byteArgs);
 
 // ---- substring search on English text ----
 
-const std::string& novel() {
-    static const std::string t = [] {
-        std::ifstream in(std::string(ZUNCH_SHARED_DIR) + "/bench-data/sherlock.txt", std::ios::binary);
-        std::string s((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (s.empty()) {
-            std::fprintf(stderr, "sherlock.txt not found under %s\n", ZUNCH_SHARED_DIR);
-            std::exit(1);
-        }
-        return s;
-    }();
-    return t;
-}
+const std::string& novel() { return zunbench::sherlockText(); }
 
 // A needle of m bytes that reads like the novel but does not occur in it:
 // a piece of its text (from a third of the way in) with the byte at m/2

@@ -16,22 +16,12 @@
 #include <strings.h>
 #include <vector>
 
+#include "bench_data.h"
 #include "zunch.h"
 
 namespace {
 
-const std::string& sherlock() {
-    static const std::string t = [] {
-        std::ifstream in(std::string(ZUNCH_SHARED_DIR) + "/bench-data/sherlock.txt", std::ios::binary);
-        std::string s((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (s.empty()) {
-            std::fprintf(stderr, "sherlock.txt not found under %s\n", ZUNCH_SHARED_DIR);
-            std::exit(1);
-        }
-        return s;
-    }();
-    return t;
-}
+const std::string& sherlock() { return zunbench::sherlockText(); }
 
 // len bytes of the novel, repeated as needed, starting at a 16-byte boundary + offset.
 struct Buffer {

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_data.h"
 #include "unicode/ucd.h"
 #include "zunch.h"
 
@@ -32,12 +33,7 @@ using namespace zun;
 // Code points of a UTF-8 text file (well-formed input assumed; the subtitle
 // samples are).
 std::vector<int32_t> codePoints(const char* file) {
-    std::ifstream in(std::string(ZUNCH_SHARED_DIR) + "/bench-data/" + file, std::ios::binary);
-    std::string s((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (s.empty()) {
-        std::fprintf(stderr, "%s not found under %s/bench-data\n", file, ZUNCH_SHARED_DIR);
-        std::exit(1);
-    }
+    const std::string s = zunbench::readBenchText(file);
     std::vector<int32_t> out;
     for (size_t i = 0; i < s.size();) {
         unsigned char b = (unsigned char)s[i];
@@ -50,10 +46,7 @@ std::vector<int32_t> codePoints(const char* file) {
     return out;
 }
 
-std::string readText(const char* file) {
-    std::ifstream in(std::string(ZUNCH_SHARED_DIR) + "/bench-data/" + file, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+std::string readText(const char* file) { return zunbench::readBenchText(file); }
 
 const std::vector<int32_t>& text(int which) {
     static const std::vector<int32_t> texts[3] = {codePoints("opensubtitles-en-sampled.txt"),
