@@ -26,14 +26,121 @@ int regexpLastCharLength(const u8* p, int len) {
 
 namespace {
 
+// Index of a type test (mask and inversion) among the ten the loops use.
+constexpr int typeSlot(u8 m, bool inv) {
+    return (m == RE_BYTE_WORD ? 1 : m == RE_BYTE_SPACE ? 2 : m == RE_BYTE_DIGIT ? 3 : m == RE_BYTE_NEWLINE ? 4 : 0) * 2 +
+           (inv ? 1 : 0);
+}
+
+// For every pair of type tests (mask and inversion, numbered by typeSlot):
+// true when no byte passes both, worked out from the byte table at compile time.
+struct RegExpTypeOverlap {
+    bool none[10][10];
+};
+constexpr RegExpTypeOverlap regexpMakeTypeOverlap() {
+    constexpr u8 masks[5] = {0, RE_BYTE_WORD, RE_BYTE_SPACE, RE_BYTE_DIGIT, RE_BYTE_NEWLINE};
+    RegExpTypeOverlap t{};
+    for (int a = 0; a < 10; ++a)
+        for (int c = 0; c < 10; ++c) {
+            bool none = true;
+            for (int b = 0; b < 256; ++b) {
+                const u8 bits = regexpByteClasses.bits[b];
+                const bool inA = ((bits & masks[a / 2]) != 0) != (a % 2 == 1);
+                const bool inC = ((bits & masks[c / 2]) != 0) != (c % 2 == 1);
+                if (inA && inC) none = false;
+            }
+            t.none[a][c] = none;
+        }
+    return t;
+}
+inline constexpr RegExpTypeOverlap regexpTypeOverlap = regexpMakeTypeOverlap();
+
+// The type test folded into one mask test, decided once per loop.
+struct TypeElem {
+    u8 mask;
+    bool invert;
+    TypeElem(u8 type, u32 flags) {
+        switch (type) {
+        case '.': mask = (flags & RE_FLAG_DOTALL) ? 0 : RE_BYTE_NEWLINE; invert = true; break;
+        case 'w': mask = RE_BYTE_WORD; invert = false; break;
+        case 'W': mask = RE_BYTE_WORD; invert = true; break;
+        case 's': mask = RE_BYTE_SPACE; invert = false; break;
+        case 'S': mask = RE_BYTE_SPACE; invert = true; break;
+        case 'd': mask = RE_BYTE_DIGIT; invert = false; break;
+        case 'D': mask = RE_BYTE_DIGIT; invert = true; break;
+        default: mask = 0; invert = false; break;  // answers no
+        }
+    }
+    int match(const u8* p, int rem) const {
+        const u8 b = p[0];
+        if (((regexpByteClasses.bits[b] & mask) != 0) == invert) return -1;
+        return b < 0x80 ? 1 : regexpTypeLength(p, rem);
+    }
+    static int length(const u8* p, int rem) { return p[0] < 0x80 ? 1 : regexpTypeLength(p, rem); }
+    bool startsWith(u8 b) const { return ((regexpByteClasses.bits[b] & mask) != 0) != invert; }
+    // No byte passes both this test and the other one.
+    bool disjointFrom(const TypeElem& other) const {
+        return regexpTypeOverlap.none[typeSlot(mask, invert)][typeSlot(other.mask, other.invert)];
+    }
+};
+
+
 // The node a loop continues with, when it is a literal or type test that
 // must consume: a continuation attempt that fails on its first byte returns 1
 // after calling nothing but its own entry and at most one handler's, so while
 // the allowance holds both units the loop may answer it without the call.
+//
+// A type loop of single ASCII bytes (\w, \s, \d, at least once, greedy)
+// followed by such a test it refuses every element of is answered one step
+// further: only its longest run can be followed by that test, so the
+// continuation fails when the byte after the run is refused too. That call
+// would hold four units down to its own check: answered while they are left.
 struct ContinuationCheck {
     int32_t kind = 0;  // 0 none, 1 literal byte, 2 type
     u8 value = 0;
     u32 flags = 0;
+    bool runThen = false;  // kind 2 is such a loop, followed by `then`
+    int32_t runMin = 0;
+    int32_t runMax = 0;
+    int32_t thenKind = 0;  // 1 literal byte, 2 type
+    u8 thenValue = 0;
+
+    static int32_t testOf(const RegExpNode& n, u8* value) {
+        if (n.opcode == RE_CHAR) {
+            *value = u8(n.arg1);
+            return 1;
+        }
+        if (n.opcode == RE_STRING) {
+            *value = static_cast<const u8*>(n.data)[0];
+            return 1;
+        }
+        if (n.opcode == RE_CTYPE) {
+            *value = u8(n.arg1);
+            return 2;
+        }
+        return 0;
+    }
+    bool passes(int32_t k, u8 v, u8 b) const {
+        return k == 1 ? regexpByteEqual(b, v, flags) : regexpTypeTest(v, b, flags);
+    }
+    void prepareRun(const RegExpMatchContext* ctx, int32_t next, const RegExpNode* q) {
+        if (!q || q->opcode != RE_REPEAT || q->arg1 < 1 || (value != 'w' && value != 's' && value != 'd')) return;
+        const int32_t after = next + 2;
+        if (after >= ctx->end) return;
+        const RegExpNode* q2 = regexpQuantifierAt(ctx, after + 1);
+        if (q2 && q2->arg1 == 0) return;
+        thenKind = testOf(ctx->nodes[after], &thenValue);
+        if (thenKind == 0) return;
+        const TypeElem run(value, flags);
+        if (thenKind == 1) {
+            if (run.startsWith(thenValue) || ((flags & RE_FLAG_CASELESS) && run.startsWith(u8(thenValue ^ 0x20)))) return;
+        } else if (!run.disjointFrom(TypeElem(thenValue, flags))) {
+            return;
+        }
+        runThen = true;
+        runMin = q->arg1;
+        runMax = q->arg2;
+    }
 
     void prepare(const RegExpMatchContext* ctx, int32_t next, u32 atFlags) {
         kind = 0;
@@ -51,12 +158,20 @@ struct ContinuationCheck {
         } else if (n.opcode == RE_CTYPE) {
             kind = 2;
             value = u8(n.arg1);
+            runThen = false;
+            prepareRun(ctx, next, q);
         }
     }
     bool mustFail(const u8* p, int remaining, const RegExpMatchContext* ctx) const {
         if (kind == 0 || ctx->depthLeft < 1) return false;
         if (remaining == 0) return true;
-        return kind == 1 ? !regexpByteEqual(p[0], value, flags) : !regexpTypeTest(value, p[0], flags);
+        if (!passes(kind, value, p[0])) return true;
+        if (kind != 2 || !runThen || ctx->depthLeft < 4) return false;
+        const int bound = runMax < remaining ? runMax : remaining;
+        int run = 1;
+        while (run < bound && regexpTypeTest(value, p[run], flags)) ++run;
+        if (run < runMin || run == remaining) return true;
+        return !passes(thenKind, thenValue, p[run]);
     }
 };
 
@@ -115,29 +230,6 @@ struct CharElem {
 struct AnyByteElem {
     int match(const u8*, int) const { return 1; }
 };
-// The type test folded into one mask test, decided once per loop.
-struct TypeElem {
-    u8 mask;
-    bool invert;
-    TypeElem(u8 type, u32 flags) {
-        switch (type) {
-        case '.': mask = (flags & RE_FLAG_DOTALL) ? 0 : RE_BYTE_NEWLINE; invert = true; break;
-        case 'w': mask = RE_BYTE_WORD; invert = false; break;
-        case 'W': mask = RE_BYTE_WORD; invert = true; break;
-        case 's': mask = RE_BYTE_SPACE; invert = false; break;
-        case 'S': mask = RE_BYTE_SPACE; invert = true; break;
-        case 'd': mask = RE_BYTE_DIGIT; invert = false; break;
-        case 'D': mask = RE_BYTE_DIGIT; invert = true; break;
-        default: mask = 0; invert = false; break;  // answers no
-        }
-    }
-    int match(const u8* p, int rem) const {
-        const u8 b = p[0];
-        if (((regexpByteClasses.bits[b] & mask) != 0) == invert) return -1;
-        return b < 0x80 ? 1 : regexpTypeLength(p, rem);
-    }
-    static int length(const u8* p, int rem) { return p[0] < 0x80 ? 1 : regexpTypeLength(p, rem); }
-};
 struct CharacterElem {
     const RegExpNode* node;
     u32 flags;
@@ -174,11 +266,25 @@ int stepBack(const RegExpMatchContext* ctx, const u8* p, int pos, int count, int
     return at;
 }
 
+// True when the continuation check refuses every byte an element can start
+// with: then, once the longest run has failed, every shorter run puts an
+// element's first byte (which the check refuses) in front of the continuation.
+template <class Elem>
+bool refusesElementStarts(const Elem&, const ContinuationCheck&) {
+    return false;
+}
+inline bool refusesElementStarts(const TypeElem& e, const ContinuationCheck& c) {
+    if (c.kind == 1) return !e.startsWith(c.value) && (!(c.flags & RE_FLAG_CASELESS) || !e.startsWith(u8(c.value ^ 0x20)));
+    if (c.kind == 2) return e.disjointFrom(TypeElem(c.value, c.flags));
+    return false;
+}
+
 // Greedy scheme for elements of varying length.
 template <class Elem>
 int greedyLoop(const u8* p, int remaining, RegExpMatchContext* ctx, const Elem& elem, bool decodeSized) {
     LoopFrame f;
     if (!enterLoop(ctx, ctx->node + 1, &f)) return RE_ABORTED;
+    const bool shorterRunsFail = refusesElementStarts(elem, f.check);
     const int32_t bound = f.max < remaining ? f.max : remaining;
     int pos = 0;
     int32_t count = 0;
@@ -201,6 +307,9 @@ int greedyLoop(const u8* p, int remaining, RegExpMatchContext* ctx, const Elem& 
         const int r = tryContinue(p + pos, remaining - pos, ctx, f.next, f.flags, f.check);
         if (r != RE_NO_MATCH) return leave(ctx, f, r, pos);
         if (count == f.min) break;
+        // The check would answer every shorter run: the allowance it needs is
+        // the one the failed attempt left.
+        if (shorterRunsFail && ctx->depthLeft >= 1) break;
         const int at = stepBack<Elem>(ctx, p, pos, count, remaining, decodeSized);
         ctx->captures[0].length -= pos - at;
         pos = at;

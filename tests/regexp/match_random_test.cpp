@@ -132,4 +132,39 @@ TEST(MatchRandom, FastAndPlainAgreeOnLongerSubjects) {
     }
 }
 
+// Word-loop shapes: a greedy or lazy loop followed by a continuation whose
+// first test may or may not share bytes with the loop, in text of words,
+// spaces, digits and multi-byte characters, at small and default limits.
+TEST(MatchRandom, FastAndPlainAgreeOnWordLoops) {
+    static const char* const loops[] = {"\\w", "\\W", "\\s", "\\S", "\\d", "\\D", ".", "[a-z]", "[^ ]", "a",
+                                        "[\\p{L}\\p{N}]", "\\p{L}", "(\\w)", "\\C"};
+    static const char* const counts[] = {"+", "*", "{2,}", "{1,3}", "+?", "*?", "{0,}"};
+    static const char* const continuations[] = {
+        "\\s+Ab", "\\s", "\\w", "\\d", "ing", "ing\\b", "(?=ing\\b)", "(?=\\s)", "(?!\\w)", "A",
+        "a", "\\1", "$", "\\b", "\\S+", "\\W", " ", "\xC3\xA9", "", "[0-9]", "(?i)ING", "\\x{E9}", "(ab|c)"};
+    static const char* const words[] = {"sing", "ing", "Ab", "ab", " ", "  ", "\t", "12", "a1", "_", ".", "\n",
+                                        "\xC3\xA9", "\xD0\x96", "\xA9", "ING", "ringing"};
+    static const char* const options[] = {"", "g", "gi", "gs"};
+    static const int limits[] = {10000, 10000, 0, 4, 8, 12, 20, 40};
+    std::mt19937 rng(2026);
+    for (int iteration = 0; iteration < 3000; ++iteration) {
+        std::string pattern = std::string(loops[rng() % 14]) + counts[rng() % 7] + continuations[rng() % 23];
+        if (rng() % 4 == 0) pattern = "\\s*" + pattern;
+        const char* opts = options[rng() % 4];
+        Compiled re(pattern, opts);
+        if (re.status() != zunStsOk) continue;
+        std::string subject;
+        const int n = int(rng() % 24);
+        for (int i = 0; i < n; ++i) subject += words[rng() % 17];
+        const int format = int(rng() % 2);
+        const int limit = limits[rng() % 8];
+        zunsRegExpSetFormat(format, re.state());
+        zunsRegExpSetMatchLimit(limit, re.state());
+        const auto fast = searchOnce(re.state(), subject, 64, 0);
+        const auto plain = searchOnce(re.state(), subject, 64, 1);
+        ASSERT_EQ(fast, plain) << "pattern \"" << pattern << "\" options \"" << opts << "\" format " << format
+                               << " limit " << limit << " subject \"" << subject << "\"";
+    }
+}
+
 }  // namespace
