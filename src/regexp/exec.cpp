@@ -39,7 +39,7 @@ bool hasSeparatorOfSlot(const RegExpMatchContext* ctx, int32_t from, int32_t lim
 // First element of the alternative at `start`: adds the bytes it may begin
 // with to `member`, or says the alternative gives no filter.
 int32_t firstElement(const RegExpMatchContext* ctx, int32_t i, u32 flags, u8* member, const u8** literal,
-                     int32_t* literalLength) {
+                     int32_t* literalLength, RegExpStartFilter* deferTo) {
     for (;;) {
         if (i >= ctx->programLength) return RE_FILTER_NONE;
         const RegExpNode& n = ctx->nodes[i];
@@ -85,6 +85,14 @@ int32_t firstElement(const RegExpMatchContext* ctx, int32_t i, u32 flags, u8* me
         case RE_CLASS: {
             const RegExpNode* q = regexpQuantifierAt(ctx, i + n.arg2 + 1);
             if (q && q->arg1 == 0) return RE_FILTER_NONE;
+            if (deferTo) {
+                // Asking the class about all of ASCII costs more than most
+                // searches that stop at their first match spend matching.
+                for (int b = 0; b < 256; ++b) member[b] = b >= 0x80 ? 1 : 2;
+                deferTo->pendingClass = &n;
+                deferTo->pendingFlags = flags;
+                return RE_FILTER_BYTES;
+            }
             for (int b = 0; b < 256; ++b) {
                 const u8 byte = u8(b);
                 int len;
@@ -170,7 +178,7 @@ bool skipToCandidate(const RegExpStartFilter* filter, const RegExpMatchContext* 
         break;
     }
     default: {
-        if (rem > 0 && filter->member[p[0]]) return true;  // dense sets: most positions pass at once
+        if (rem > 0 && regexpFilterPasses(filter, p[0])) return true;  // dense sets: most positions pass at once
         if (filter->literalLength > 0) {  // one or two members that are always start positions
             const int at = filter->literalLength == 1 ? findByte(p, rem, filter->literal[0])
                                                       : findEither(p, rem, filter->literal[0], filter->literal[1]);
@@ -194,7 +202,7 @@ bool skipToCandidate(const RegExpStartFilter* filter, const RegExpMatchContext* 
             rem -= i;
             break;
         }
-        while (rem > 0 && !filter->member[p[0]]) {
+        while (rem > 0 && !regexpFilterPasses(filter, p[0])) {
             const int step = charStep(p, rem, utf8);
             p += step;
             rem -= step;
@@ -245,8 +253,16 @@ bool leadsWithRepeat(const RegExpMatchContext* ctx) {
     return q < ctx->programLength && ctx->nodes[q].opcode == RE_REPEAT && ctx->nodes[q].arg2 == RE_UNBOUNDED;
 }
 
+bool regexpFilterResolve(const RegExpStartFilter* filter, u8 b) {
+    int len;
+    const bool yes = regexpClassTest(filter->pendingClass, &b, 1, filter->pendingFlags, &len);
+    filter->member[b] = yes ? 1 : 0;
+    return yes;
+}
+
 void regexpStartFilter(const RegExpMatchContext* ctx, RegExpStartFilter* filter) {
     filter->kind = RE_FILTER_NONE;
+    filter->pendingClass = nullptr;
     filter->literal = nullptr;
     filter->literalLength = 0;
     filter->listLength = 0;
@@ -260,7 +276,10 @@ void regexpStartFilter(const RegExpMatchContext* ctx, RegExpStartFilter* filter)
     const u8* literal = nullptr;
     int32_t literalLength = 0;
     for (;;) {
-        const int32_t kind = firstElement(ctx, start, flags, filter->member, &literal, &literalLength);
+        // Only the single alternative of a program may leave its class's
+        // ASCII answers to be asked later: then they are the whole set.
+        RegExpStartFilter* deferTo = (start == 0 && topSeparator(ctx, 0) < 0) ? filter : nullptr;
+        const int32_t kind = firstElement(ctx, start, flags, filter->member, &literal, &literalLength, deferTo);
         if (kind == RE_FILTER_NONE) return;
         kinds |= 1 << kind;
         ++alternatives;
@@ -290,6 +309,12 @@ void regexpStartFilter(const RegExpMatchContext* ctx, RegExpStartFilter* filter)
         if (members < 2) first[members] = u8(b);
         ++members;
         if (ctx->utf8Subject && b >= 0x80 && b < 0xC0) boundaryBytes = false;
+    }
+    if (filter->pendingClass) {
+        // Every byte of 0x80 and more passes: only the per-byte scan applies.
+        filter->kind = RE_FILTER_BYTES;
+        filter->highMembers = 1;
+        return;
     }
     if (members > 200) return;  // nearly every byte passes: not worth a check per position
     filter->kind = RE_FILTER_BYTES;

@@ -588,7 +588,7 @@ int classLoopFlat(const u8* p, int remaining, RegExpMatchContext* ctx, int32_t m
         if (max - level < 1 || pos == remaining) break;
         int len = 1;
         const u8 b = p[pos];
-        const bool yes = (known && b < 0x80) ? known->member[b] != 0
+        const bool yes = (known && b < 0x80) ? regexpFilterPasses(known, b)
                                              : regexpClassTest(cls, p + pos, remaining - pos, flags, &len);
         if (!yes) {
             if (min - level > 0) goto fail;

@@ -38,7 +38,12 @@ struct RegExpStartFilter {
     int32_t literalLength;
     const u8* literal;    // RE_FILTER_LITERAL: case-sensitive first element;
                           // RE_FILTER_BYTES: `pair` when one or two bytes pass
-    u8 member[256];       // RE_FILTER_BYTES: 1 for a byte that may start a match
+    // RE_FILTER_BYTES: 1 for a byte that may start a match; 2 for an ASCII
+    // byte the class `pendingClass` has not been asked about yet (asked on
+    // first sight, once per search, since most searches see few of them).
+    mutable u8 member[256];
+    const RegExpNode* pendingClass;
+    u32 pendingFlags;
     u8 pair[2];
     u8 list[16];          // RE_FILTER_BYTES: the members when there are 3 to 16
     int32_t listLength;   // 0 when `list` is not used
@@ -50,6 +55,15 @@ struct RegExpStartFilter {
     int32_t leadRepeat;
     u32 flags;            // flags the filter was worked out with
 };
+bool regexpFilterResolve(const RegExpStartFilter* filter, u8 b);
+
+// The filter's answer for a byte at a start position.
+inline bool regexpFilterPasses(const RegExpStartFilter* filter, u8 b) {
+    const u8 m = filter->member[b];
+    if (m != 2) return m != 0;
+    return regexpFilterResolve(filter, b);
+}
+
 inline constexpr int32_t RE_FILTER_NONE = 0;
 inline constexpr int32_t RE_FILTER_BYTES = 1;
 inline constexpr int32_t RE_FILTER_LITERAL = 2;
