@@ -39,7 +39,8 @@ bool hasSeparatorOfSlot(const RegExpMatchContext* ctx, int32_t from, int32_t lim
 // First element of the alternative at `start`: adds the bytes it may begin
 // with to `member`, or says the alternative gives no filter.
 int32_t firstElement(const RegExpMatchContext* ctx, int32_t i, u32 flags, u8* member, const u8** literal,
-                     int32_t* literalLength, RegExpStartFilter* deferTo) {
+                     int32_t* literalLength, RegExpStartFilter* deferTo, int32_t* second) {
+    *second = -1;
     for (;;) {
         if (i >= ctx->programLength) return RE_FILTER_NONE;
         const RegExpNode& n = ctx->nodes[i];
@@ -73,6 +74,7 @@ int32_t firstElement(const RegExpMatchContext* ctx, int32_t i, u32 flags, u8* me
                 if (regexpByteEqual(u8(b), bytes[0], flags)) member[b] = 1;
             *literal = bytes;
             *literalLength = n.arg2;
+            if (n.arg2 >= 2 && !(flags & RE_FLAG_CASELESS)) *second = bytes[1];
             return (flags & RE_FLAG_CASELESS) ? RE_FILTER_BYTES : RE_FILTER_LITERAL;
         }
         case RE_CTYPE: {
@@ -148,6 +150,41 @@ int findAsciiMember(const RegExpStartFilter* filter, const u8* p, int len) {
     return i;
 }
 
+// Next position from p (inclusive) whose byte is first[0] or first[nFirst - 1]
+// and whose next byte is one of second[0..nSecond), or -1.
+int findPairStart(const u8* p, int len, const u8* first, int nFirst, const u8* second, int nSecond) {
+    const u8 f0 = first[0];
+    const u8 f1 = first[nFirst - 1];
+    const __m128i vf0 = _mm_set1_epi8(char(f0));
+    const __m128i vf1 = _mm_set1_epi8(char(f1));
+    __m128i vs[8];
+    for (int k = 0; k < 8; ++k) vs[k] = _mm_set1_epi8(char(second[k < nSecond ? k : 0]));
+    int i = 0;
+    for (; i + 17 <= len; i += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1));
+        const __m128i lead = _mm_or_si128(_mm_cmpeq_epi8(a, vf0), _mm_cmpeq_epi8(a, vf1));
+        if (!_mm_movemask_epi8(lead)) continue;
+        __m128i next = _mm_cmpeq_epi8(b, vs[0]);
+        for (int k = 1; k < nSecond; ++k) next = _mm_or_si128(next, _mm_cmpeq_epi8(b, vs[k]));
+        const int mask = _mm_movemask_epi8(_mm_and_si128(lead, next));
+        if (mask) return i + int(lowestBit(u32(mask)));
+    }
+    for (; i + 1 < len; ++i) {
+        if (p[i] != f0 && p[i] != f1) continue;
+        for (int k = 0; k < nSecond; ++k)
+            if (p[i + 1] == second[k]) return i;
+    }
+    return -1;
+}
+
+inline bool secondPasses(const RegExpStartFilter* filter, const u8* p, int rem) {
+    if (rem < 2) return false;
+    for (int32_t k = 0; k < filter->secondLength; ++k)
+        if (p[1] == filter->second[k]) return true;
+    return false;
+}
+
 inline int charStep(const u8* p, int remaining, bool utf8) {
     if (!utf8 || p[0] < 0x80) return 1;
     int32_t cp;
@@ -178,9 +215,13 @@ bool skipToCandidate(const RegExpStartFilter* filter, const RegExpMatchContext* 
         break;
     }
     default: {
-        if (rem > 0 && regexpFilterPasses(filter, p[0])) return true;  // dense sets: most positions pass at once
+        if (rem > 0 && regexpFilterPasses(filter, p[0]) && (filter->secondLength == 0 || secondPasses(filter, p, rem)))
+            return true;  // dense sets: most positions pass at once
         if (filter->literalLength > 0) {  // one or two members that are always start positions
-            const int at = filter->literalLength == 1 ? findByte(p, rem, filter->literal[0])
+            const int at = filter->secondLength > 0
+                               ? findPairStart(p, rem, filter->literal, filter->literalLength, filter->second,
+                                               filter->secondLength)
+                           : filter->literalLength == 1 ? findByte(p, rem, filter->literal[0])
                                                       : findEither(p, rem, filter->literal[0], filter->literal[1]);
             if (at < 0) return false;
             p += at;
@@ -266,6 +307,7 @@ void regexpStartFilter(const RegExpMatchContext* ctx, RegExpStartFilter* filter)
     filter->literal = nullptr;
     filter->literalLength = 0;
     filter->listLength = 0;
+    filter->secondLength = 0;
     filter->leadRepeat = leadsWithRepeat(ctx) ? 1 : 0;
     filter->flags = ctx->flags;
     for (int b = 0; b < 256; ++b) filter->member[b] = 0;
@@ -273,14 +315,26 @@ void regexpStartFilter(const RegExpMatchContext* ctx, RegExpStartFilter* filter)
     u32 flags = ctx->flags;
     int32_t kinds = 0;  // bit per kind seen
     int32_t alternatives = 0;
+    bool secondKnown = true;  // every alternative gave the second byte of its literal
+    u8 seconds[8];
+    int32_t secondCount = 0;
     const u8* literal = nullptr;
     int32_t literalLength = 0;
     for (;;) {
         // Only the single alternative of a program may leave its class's
         // ASCII answers to be asked later: then they are the whole set.
         RegExpStartFilter* deferTo = (start == 0 && topSeparator(ctx, 0) < 0) ? filter : nullptr;
-        const int32_t kind = firstElement(ctx, start, flags, filter->member, &literal, &literalLength, deferTo);
+        int32_t second;
+        const int32_t kind = firstElement(ctx, start, flags, filter->member, &literal, &literalLength, deferTo, &second);
         if (kind == RE_FILTER_NONE) return;
+        if (second < 0) {
+            secondKnown = false;
+        } else if (secondKnown) {
+            bool seen = false;
+            for (int32_t k = 0; k < secondCount; ++k) seen = seen || seconds[k] == u8(second);
+            if (!seen && secondCount == 8) secondKnown = false;
+            else if (!seen) seconds[secondCount++] = u8(second);
+        }
         kinds |= 1 << kind;
         ++alternatives;
         const int32_t sep = topSeparator(ctx, start);
@@ -331,6 +385,10 @@ void regexpStartFilter(const RegExpMatchContext* ctx, RegExpStartFilter* filter)
         filter->pair[1] = first[1];
         filter->literal = filter->pair;
         filter->literalLength = members;
+        if (secondKnown) {
+            for (int32_t k = 0; k < secondCount; ++k) filter->second[k] = seconds[k];
+            filter->secondLength = secondCount;
+        }
     } else if (members <= 16 && boundaryBytes) {
         for (int b = 0; b < 256; ++b)
             if (filter->member[b]) filter->list[filter->listLength++] = u8(b);

@@ -45,6 +45,10 @@ struct RegExpStartFilter {
     const RegExpNode* pendingClass;
     u32 pendingFlags;
     u8 pair[2];
+    // With `pair`: every alternative begins with a case-sensitive literal of
+    // two bytes or more, whose second byte is one of these.
+    u8 second[8];
+    int32_t secondLength; // 0 when `second` is not used
     u8 list[16];          // RE_FILTER_BYTES: the members when there are 3 to 16
     int32_t listLength;   // 0 when `list` is not used
     int32_t highMembers;  // RE_FILTER_BYTES: some byte of 0x80 or more passes

@@ -167,4 +167,35 @@ TEST(MatchRandom, FastAndPlainAgreeOnWordLoops) {
     }
 }
 
+// Alternatives that begin with literals sharing their first byte (as words of
+// one script do in UTF-8), so that the second byte decides the start positions.
+TEST(MatchRandom, FastAndPlainAgreeOnLiteralAlternatives) {
+    static const char* const words[] = {"ab", "a\xC3\xA9", "\xC3\xA9a", "\xC3\xA9\xC3\xA9", "\xC3\xA8b", "ba", "a", "abc",
+                                        "aab", "\xC3\xA9", "(?i)ab", "a+b", "\\w", "ac", "ad", "ae", "af", "ag",
+                                        "ah", "ai", "aj"};
+    static const char* const pieces[] = {"a", "b", "c", "\xC3\xA9", "\xC3\xA8", "\xC3", "\xA9", " ", "A", "j"};
+    static const char* const options[] = {"", "g", "gi", "gm"};
+    std::mt19937 rng(31337);
+    for (int iteration = 0; iteration < 3000; ++iteration) {
+        std::string pattern = words[rng() % 21];
+        const int alternatives = int(rng() % 10);
+        for (int i = 0; i < alternatives; ++i) pattern += std::string("|") + words[rng() % 21];
+        if (rng() % 4 == 0) pattern = "(" + pattern + ")";
+        if (rng() % 4 == 0) pattern += "b?";
+        const char* opts = options[rng() % 4];
+        Compiled re(pattern, opts);
+        if (re.status() != zunStsOk) continue;
+        std::string subject;
+        const int n = int(rng() % 60);
+        for (int i = 0; i < n; ++i) subject += pieces[rng() % 10];
+        const int format = int(rng() % 2);
+        zunsRegExpSetFormat(format, re.state());
+        zunsRegExpSetMatchLimit(rng() % 3 ? 10000 : int(rng() % 12), re.state());
+        const auto fast = searchOnce(re.state(), subject, 64, 0);
+        const auto plain = searchOnce(re.state(), subject, 64, 1);
+        ASSERT_EQ(fast, plain) << "pattern \"" << pattern << "\" options \"" << opts << "\" format " << format
+                               << " subject \"" << subject << "\"";
+    }
+}
+
 }  // namespace
