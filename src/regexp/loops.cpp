@@ -95,8 +95,13 @@ struct TypeElem {
 // further: only its longest run can be followed by that test, so the
 // continuation fails when the byte after the run is refused too. That call
 // would hold four units down to its own check: answered while they are left.
+//
+// A positive look-ahead of one alternative without captures whose body
+// begins with a literal fails when the byte there (also one after the
+// stretch, which the body may read) is not that literal's first: the call
+// holds three units down to that test.
 struct ContinuationCheck {
-    int32_t kind = 0;  // 0 none, 1 literal byte, 2 type
+    int32_t kind = 0;  // 0 none, 1 literal byte, 2 type, 3 look-ahead led by a literal byte
     u8 value = 0;
     u32 flags = 0;
     bool runThen = false;  // kind 2 is such a loop, followed by `then`
@@ -142,10 +147,34 @@ struct ContinuationCheck {
         runMax = q->arg2;
     }
 
+    void prepareLookahead(const RegExpMatchContext* ctx, int32_t o) {
+        const RegExpNode& n = ctx->nodes[o];
+        const int32_t c = o + n.arg2 + 1;
+        if (n.arg2 < 1 || n.arg2 > 32 || c >= ctx->programLength || regexpQuantifierAt(ctx, c + 1)) return;
+        for (int32_t j = o + 1; j < c; ++j) {
+            const RegExpNode& b = ctx->nodes[j];
+            if (b.opcode == RE_CAPTURE || (b.opcode == RE_ALT_END && b.arg1 == n.arg1)) return;
+        }
+        const RegExpNode& first = ctx->nodes[o + 1];
+        if (first.opcode == RE_CHAR) {
+            if (o + 2 < c && regexpIsQuantifier(ctx->nodes[o + 2].opcode)) return;
+            value = u8(first.arg1);
+        } else if (first.opcode == RE_STRING && first.arg2 >= 1) {
+            value = static_cast<const u8*>(first.data)[0];
+        } else {
+            return;
+        }
+        kind = 3;
+    }
     void prepare(const RegExpMatchContext* ctx, int32_t next, u32 atFlags) {
         kind = 0;
         if (ctx->plain || next >= ctx->end) return;
         const RegExpNode& n = ctx->nodes[next];
+        if (n.opcode == RE_LOOKAHEAD) {
+            flags = atFlags;
+            prepareLookahead(ctx, next);
+            return;
+        }
         const RegExpNode* q = regexpQuantifierAt(ctx, next + 1);
         if (q && q->arg1 == 0) return;
         flags = atFlags;
@@ -164,6 +193,10 @@ struct ContinuationCheck {
     }
     bool mustFail(const u8* p, int remaining, const RegExpMatchContext* ctx) const {
         if (kind == 0 || ctx->depthLeft < 1) return false;
+        if (kind == 3) {
+            if (ctx->depthLeft < 4) return false;
+            return remaining + ctx->tailBytes == 0 || !regexpByteEqual(p[0], value, flags);
+        }
         if (remaining == 0) return true;
         if (!passes(kind, value, p[0])) return true;
         if (kind != 2 || !runThen || ctx->depthLeft < 4) return false;

@@ -141,14 +141,15 @@ TEST(MatchRandom, FastAndPlainAgreeOnWordLoops) {
     static const char* const counts[] = {"+", "*", "{2,}", "{1,3}", "+?", "*?", "{0,}"};
     static const char* const continuations[] = {
         "\\s+Ab", "\\s", "\\w", "\\d", "ing", "ing\\b", "(?=ing\\b)", "(?=\\s)", "(?!\\w)", "A",
-        "a", "\\1", "$", "\\b", "\\S+", "\\W", " ", "\xC3\xA9", "", "[0-9]", "(?i)ING", "\\x{E9}", "(ab|c)"};
+        "a", "\\1", "$", "\\b", "\\S+", "\\W", " ", "\xC3\xA9", "", "[0-9]", "(?i)ING", "\\x{E9}", "(ab|c)", "(?=a)",
+        "(?=ab|s)", "(?=(i)n)", "(?=i+)", "(?=\xC3\xA9)", "(?=ing)\\w", "(?=s(?=i))"};
     static const char* const words[] = {"sing", "ing", "Ab", "ab", " ", "  ", "\t", "12", "a1", "_", ".", "\n",
                                         "\xC3\xA9", "\xD0\x96", "\xA9", "ING", "ringing"};
     static const char* const options[] = {"", "g", "gi", "gs"};
     static const int limits[] = {10000, 10000, 0, 4, 8, 12, 20, 40};
     std::mt19937 rng(2026);
     for (int iteration = 0; iteration < 3000; ++iteration) {
-        std::string pattern = std::string(loops[rng() % 14]) + counts[rng() % 7] + continuations[rng() % 23];
+        std::string pattern = std::string(loops[rng() % 14]) + counts[rng() % 7] + continuations[rng() % 29];
         if (rng() % 4 == 0) pattern = "\\s*" + pattern;
         const char* opts = options[rng() % 4];
         Compiled re(pattern, opts);
