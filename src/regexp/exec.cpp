@@ -178,6 +178,27 @@ int findPairStart(const u8* p, int len, const u8* first, int nFirst, const u8* s
     return -1;
 }
 
+// Next position from p (inclusive) whose byte is an ASCII member and equals
+// the byte after it, or -1.
+int findDoubledMember(const RegExpStartFilter* filter, const u8* p, int len) {
+    int i = 0;
+    const __m128i lowTable = _mm_loadu_si128(reinterpret_cast<const __m128i*>(filter->lowNibble));
+    const __m128i highTable = _mm_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 0, 0, 0, 0, 0, 0, 0, 0);
+    const __m128i nibble = _mm_set1_epi8(0x0F);
+    for (; i + 17 <= len; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1));
+        const __m128i low = _mm_shuffle_epi8(lowTable, _mm_and_si128(v, nibble));
+        const __m128i high = _mm_shuffle_epi8(highTable, _mm_and_si128(_mm_srli_epi16(v, 4), nibble));
+        const __m128i none = _mm_cmpeq_epi8(_mm_and_si128(low, high), _mm_setzero_si128());
+        const u32 hits = u32(_mm_movemask_epi8(_mm_andnot_si128(none, _mm_cmpeq_epi8(v, w))));
+        if (hits) return i + int(lowestBit(hits));
+    }
+    for (; i + 1 < len; ++i)
+        if (p[i] == p[i + 1] && filter->member[p[i]]) return i;
+    return -1;
+}
+
 inline bool secondPasses(const RegExpStartFilter* filter, const u8* p, int rem) {
     if (rem < 2) return false;
     for (int32_t k = 0; k < filter->secondLength; ++k)
@@ -215,6 +236,15 @@ bool skipToCandidate(const RegExpStartFilter* filter, const RegExpMatchContext* 
         break;
     }
     default: {
+        if (filter->doubled && ctx->depthLeft >= 16) {
+            // Such an attempt elsewhere fails at the reference after a few
+            // units, far fewer than are left: skipping it changes nothing.
+            const int at = findDoubledMember(filter, p, rem);
+            if (at < 0) return false;
+            p += at;
+            rem -= at;
+            break;
+        }
         if (rem > 0 && regexpFilterPasses(filter, p[0]) && (filter->secondLength == 0 || secondPasses(filter, p, rem)))
             return true;  // dense sets: most positions pass at once
         if (filter->literalLength > 0) {  // one or two members that are always start positions
@@ -258,6 +288,21 @@ bool skipToCandidate(const RegExpStartFilter* filter, const RegExpMatchContext* 
 }
 
 }  // namespace
+
+// The program is "(x)\k" for capture k of one unquantified ASCII byte test x
+// (a \w, \s, \d or a literal below 0x80), without option changes or
+// caseless matching, and the filter holds only ASCII bytes.
+bool doubledByte(const RegExpMatchContext* ctx, int members) {
+    const RegExpNode* n = ctx->nodes;
+    if (members == 0 || ctx->programLength != 4 || (ctx->flags & RE_FLAG_CASELESS)) return false;
+    if (n[0].opcode != RE_CAPTURE || n[0].arg2 != 1 || n[2].opcode != RE_GROUP_END || n[3].opcode != RE_BACKREF ||
+        n[3].arg1 != n[0].arg3 || n[0].arg3 < 1 || n[0].arg3 >= ctx->captureCount)
+        return false;
+    if (n[1].opcode == RE_CHAR) return u8(n[1].arg1) < 0x80;
+    if (n[1].opcode != RE_CTYPE) return false;
+    const u8 type = u8(n[1].arg1);
+    return type == 'w' || type == 's' || type == 'd';
+}
 
 // Node 0 as a greedy unbounded loop of single characters in a program of one
 // alternative.
@@ -308,6 +353,7 @@ void regexpStartFilter(const RegExpMatchContext* ctx, RegExpStartFilter* filter)
     filter->literalLength = 0;
     filter->listLength = 0;
     filter->secondLength = 0;
+    filter->doubled = 0;
     filter->leadRepeat = leadsWithRepeat(ctx) ? 1 : 0;
     filter->flags = ctx->flags;
     for (int b = 0; b < 256; ++b) filter->member[b] = 0;
@@ -380,6 +426,7 @@ void regexpStartFilter(const RegExpMatchContext* ctx, RegExpStartFilter* filter)
             if (filter->member[hi * 16 + lo]) mask = u8(mask | (1 << hi));
         filter->lowNibble[lo] = mask;
     }
+    filter->doubled = (!filter->highMembers && doubledByte(ctx, members)) ? 1 : 0;
     if (members <= 2 && boundaryBytes) {
         filter->pair[0] = first[0];
         filter->pair[1] = first[1];

@@ -57,6 +57,9 @@ struct RegExpStartFilter {
     // of single characters (node 0): after a failed attempt whose run reached
     // the minimum, no start inside that run can match.
     int32_t leadRepeat;
+    // The program is a capture of one ASCII byte test followed by a case-
+    // sensitive reference to it: a start needs that byte twice.
+    int32_t doubled;
     u32 flags;            // flags the filter was worked out with
 };
 bool regexpFilterResolve(const RegExpStartFilter* filter, u8 b);

@@ -199,4 +199,32 @@ TEST(MatchRandom, FastAndPlainAgreeOnLiteralAlternatives) {
     }
 }
 
+// A captured byte followed by a reference to it: starts need that byte twice,
+// also at limits around the allowance the skipped attempts would need.
+TEST(MatchRandom, FastAndPlainAgreeOnDoubledBytes) {
+    static const char* const patterns[] = {"(\\w)\\1", "(a)\\1", "(\\s)\\1", "(\\d)\\1", "(\\W)\\1", "(.)\\1",
+                                           "(\\w)\\1+", "(\\w)?\\1", "(\\w)(\\w)\\2", "(\\w)\\1|b", "(?i)(a)\\1",
+                                           "(\\w+)\\1", "(\\w)\\1\\b", "(\xC3\xA9)\\1"};
+    static const char* const pieces[] = {"a", "A", "aa", "aA", "1", "11", " ", "  ", "\xC3\xA9", "\xA9", "b", "_"};
+    static const char* const options[] = {"", "g", "gi"};
+    std::mt19937 rng(4711);
+    for (int iteration = 0; iteration < 3000; ++iteration) {
+        const std::string pattern = patterns[rng() % 14];
+        const char* opts = options[rng() % 3];
+        Compiled re(pattern, opts);
+        ASSERT_EQ(re.status(), zunStsOk) << pattern;
+        std::string subject;
+        const int n = int(rng() % 40);
+        for (int i = 0; i < n; ++i) subject += pieces[rng() % 12];
+        const int format = int(rng() % 2);
+        const int limit = rng() % 2 ? 10000 : int(rng() % 120);
+        zunsRegExpSetFormat(format, re.state());
+        zunsRegExpSetMatchLimit(limit, re.state());
+        const auto fast = searchOnce(re.state(), subject, 64, 0);
+        const auto plain = searchOnce(re.state(), subject, 64, 1);
+        ASSERT_EQ(fast, plain) << "pattern \"" << pattern << "\" options \"" << opts << "\" format " << format
+                               << " limit " << limit << " subject \"" << subject << "\"";
+    }
+}
+
 }  // namespace
