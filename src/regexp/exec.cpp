@@ -36,6 +36,15 @@ bool hasSeparatorOfSlot(const RegExpMatchContext* ctx, int32_t from, int32_t lim
     return false;
 }
 
+// The class at index c has a property item, whose test looks up tables.
+bool classAsksProperties(const RegExpMatchContext* ctx, int32_t c) {
+    for (int32_t j = 1; j <= ctx->nodes[c].arg2; ++j) {
+        const u32 op = ctx->nodes[c + j].opcode;
+        if (op == RE_CATEGORY || op == RE_CPRANGE || op == RE_RANGESET) return true;
+    }
+    return false;
+}
+
 // First element of the alternative at `start`: adds the bytes it may begin
 // with to `member`, or says the alternative gives no filter.
 int32_t firstElement(const RegExpMatchContext* ctx, int32_t i, u32 flags, u8* member, const u8** literal,
@@ -87,8 +96,8 @@ int32_t firstElement(const RegExpMatchContext* ctx, int32_t i, u32 flags, u8* me
         case RE_CLASS: {
             const RegExpNode* q = regexpQuantifierAt(ctx, i + n.arg2 + 1);
             if (q && q->arg1 == 0) return RE_FILTER_NONE;
-            if (deferTo) {
-                // Asking the class about all of ASCII costs more than most
+            if (deferTo && classAsksProperties(ctx, i)) {
+                // Asking such a class about all of ASCII costs more than most
                 // searches that stop at their first match spend matching.
                 for (int b = 0; b < 256; ++b) member[b] = b >= 0x80 ? 1 : 2;
                 deferTo->pendingClass = &n;
