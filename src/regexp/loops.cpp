@@ -90,7 +90,7 @@ struct TypeElem {
 // after calling nothing but its own entry and at most one handler's, so while
 // the allowance holds both units the loop may answer it without the call.
 //
-// A type loop of single ASCII bytes (\w, \s, \d, at least once, greedy)
+// A greedy type loop of single ASCII bytes (\w+, \s+ or \d+)
 // followed by such a test it refuses every element of is answered one step
 // further: only its longest run can be followed by that test, so the
 // continuation fails when the byte after the run is refused too. That call
@@ -101,16 +101,14 @@ struct TypeElem {
 // stretch, which the body may read) is not that literal's first: the call
 // holds three units down to that test.
 struct ContinuationCheck {
-    int32_t kind = 0;  // 0 none, 1 literal byte, 2 type, 3 look-ahead led by a literal byte
+    // Small: the lazy loops keep it in frames that stay on the stack.
+    u8 kind = 0;      // 0 none, 1 literal byte, 2 type, 3 look-ahead led by a literal byte
     u8 value = 0;
-    u32 flags = 0;
-    bool runThen = false;  // kind 2 is such a loop, followed by `then`
-    int32_t runMin = 0;
-    int32_t runMax = 0;
-    int32_t thenKind = 0;  // 1 literal byte, 2 type
+    u8 thenKind = 0;  // kind 2 is such a loop ("+"), followed by a test: 1 literal byte, 2 type
     u8 thenValue = 0;
+    u32 flags = 0;
 
-    static int32_t testOf(const RegExpNode& n, u8* value) {
+    static u8 testOf(const RegExpNode& n, u8* value) {
         if (n.opcode == RE_CHAR) {
             *value = u8(n.arg1);
             return 1;
@@ -129,22 +127,24 @@ struct ContinuationCheck {
         return k == 1 ? regexpByteEqual(b, v, flags) : regexpTypeTest(v, b, flags);
     }
     void prepareRun(const RegExpMatchContext* ctx, int32_t next, const RegExpNode* q) {
-        if (!q || q->opcode != RE_REPEAT || q->arg1 < 1 || (value != 'w' && value != 's' && value != 'd')) return;
+        if (!q || q->opcode != RE_REPEAT || q->arg1 != 1 || q->arg2 != RE_UNBOUNDED ||
+            (value != 'w' && value != 's' && value != 'd'))
+            return;
         const int32_t after = next + 2;
         if (after >= ctx->end) return;
         const RegExpNode* q2 = regexpQuantifierAt(ctx, after + 1);
         if (q2 && q2->arg1 == 0) return;
-        thenKind = testOf(ctx->nodes[after], &thenValue);
-        if (thenKind == 0) return;
+        u8 v = 0;
+        const u8 k = testOf(ctx->nodes[after], &v);
+        if (k == 0) return;
         const TypeElem run(value, flags);
-        if (thenKind == 1) {
-            if (run.startsWith(thenValue) || ((flags & RE_FLAG_CASELESS) && run.startsWith(u8(thenValue ^ 0x20)))) return;
-        } else if (!run.disjointFrom(TypeElem(thenValue, flags))) {
+        if (k == 1) {
+            if (run.startsWith(v) || ((flags & RE_FLAG_CASELESS) && run.startsWith(u8(v ^ 0x20)))) return;
+        } else if (!run.disjointFrom(TypeElem(v, flags))) {
             return;
         }
-        runThen = true;
-        runMin = q->arg1;
-        runMax = q->arg2;
+        thenKind = k;
+        thenValue = v;
     }
 
     void prepareLookahead(const RegExpMatchContext* ctx, int32_t o) {
@@ -187,7 +187,7 @@ struct ContinuationCheck {
         } else if (n.opcode == RE_CTYPE) {
             kind = 2;
             value = u8(n.arg1);
-            runThen = false;
+            thenKind = 0;
             prepareRun(ctx, next, q);
         }
     }
@@ -199,11 +199,10 @@ struct ContinuationCheck {
         }
         if (remaining == 0) return true;
         if (!passes(kind, value, p[0])) return true;
-        if (kind != 2 || !runThen || ctx->depthLeft < 4) return false;
-        const int bound = runMax < remaining ? runMax : remaining;
+        if (kind != 2 || thenKind == 0 || ctx->depthLeft < 4) return false;
         int run = 1;
-        while (run < bound && regexpTypeTest(value, p[run], flags)) ++run;
-        if (run < runMin || run == remaining) return true;
+        while (run < remaining && regexpTypeTest(value, p[run], flags)) ++run;
+        if (run == remaining) return true;
         return !passes(thenKind, thenValue, p[run]);
     }
 };
