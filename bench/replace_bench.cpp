@@ -92,12 +92,15 @@ void BM_zunch(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text().size()));
 }
 
-void BM_boost(benchmark::State& state) {
-    const boost::regex re(kWord);
+// A peer's regex_replace into a string through a back inserter; Boost and the
+// standard library share the interface.
+template <class Regex, class Replace>
+void runPeer(benchmark::State& state, Replace replace) {
+    const Regex re(kWord);
     std::string out;
     auto run = [&] {
         out.clear();
-        boost::regex_replace(std::back_inserter(out), text().begin(), text().end(), re, kReplacement);
+        replace(std::back_inserter(out), text().begin(), text().end(), re, kReplacement);
     };
     run();
     checkOutput(state, out);
@@ -108,20 +111,16 @@ void BM_boost(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text().size()));
 }
 
+void BM_boost(benchmark::State& state) {
+    runPeer<boost::regex>(state, [](auto out, auto first, auto last, const boost::regex& re, const char* fmt) {
+        boost::regex_replace(out, first, last, re, fmt);
+    });
+}
+
 void BM_std(benchmark::State& state) {
-    const std::regex re(kWord);
-    std::string out;
-    auto run = [&] {
-        out.clear();
-        std::regex_replace(std::back_inserter(out), text().begin(), text().end(), re, kReplacement);
-    };
-    run();
-    checkOutput(state, out);
-    for (auto _ : state) {
-        run();
-        benchmark::DoNotOptimize(out.data());
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text().size()));
+    runPeer<std::regex>(state, [](auto out, auto first, auto last, const std::regex& re, const char* fmt) {
+        std::regex_replace(out, first, last, re, fmt);
+    });
 }
 
 BENCHMARK(BM_zunch)->Name("replace_word/zunch_utf8")->Arg(1)->Unit(benchmark::kMicrosecond);
