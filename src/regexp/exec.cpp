@@ -455,10 +455,11 @@ int regexpExec(const u8* p, int remaining, RegExpMatchContext* ctx, int anchorMo
     if (ctx->depthLeft < 0) return RE_ABORTED;
     --ctx->depthLeft;
     const u32 flags = ctx->flags;
-    const RegExpStartFilter* filter = (anchorMode == 0 && !ctx->plain) ? ctx->startFilter : nullptr;
-    const bool leadRepeat = filter && filter->leadRepeat && !ctx->notEmpty;
+    const RegExpStartFilter* filter = anchorMode == 0 ? ctx->startFilter : nullptr;
+    const bool leadRepeat = filter && filter->leadRepeat && !ctx->notEmpty && regexpUses(ctx, RE_SHORTCUT_LEADING_RUN);
+    if (!regexpUses(ctx, RE_SHORTCUT_START_FILTER)) filter = nullptr;
     // Where the first alternative ends is the same at every start position.
-    const int32_t firstSeparator = ctx->plain ? -1 : topSeparator(ctx, firstAlternativeEnd);
+    const int32_t firstSeparator = topSeparator(ctx, firstAlternativeEnd);
     if (filter && filter->kind == RE_FILTER_NONE) filter = nullptr;
     for (;;) {
         for (int32_t k = 1; k < ctx->captureCount; ++k) ctx->captures[k] = RegExpCapture{nullptr, -1};
@@ -474,7 +475,7 @@ int regexpExec(const u8* p, int remaining, RegExpMatchContext* ctx, int anchorMo
                 return r;
             }
             const int32_t from = firstAlternativeEnd > start ? firstAlternativeEnd : start;
-            const int32_t sep = (start == 0 && !ctx->plain) ? firstSeparator : topSeparator(ctx, from);
+            const int32_t sep = start == 0 ? firstSeparator : topSeparator(ctx, from);
             if (sep < 0) break;
             altFlags = u32(ctx->nodes[sep].arg2);
             start = sep + 1;

@@ -326,7 +326,7 @@ inline int onceLevelImpl(const u8* p, int remaining, RegExpMatchContext* ctx, in
         r = min > 0 ? RE_NO_MATCH : regexpContinue(p, remaining, ctx, after, flags);
     } else {
         const int32_t n = ctx->captures[0].length - lengthBefore;
-        if (n > 0 && max - 1 < 1 && !ctx->plain) {
+        if (n > 0 && max - 1 < 1 && regexpUses(ctx, RE_SHORTCUT_ONCE_LAST_LEVEL)) {
             // The next level has no iteration left: it takes its unit and goes
             // on (or fails while the minimum is not met), so it needs no frame.
             if (!regexpTakeUnit(ctx) || !reserveSave(ctx, range.count)) return RE_ABORTED;
@@ -510,7 +510,7 @@ int regexpOnceGroup(const u8* p, int remaining, RegExpMatchContext* ctx) {
     } else {
         const int32_t min = q ? q->arg1 : 1;
         const int32_t max = q ? q->arg2 : 1;
-        if (ctx->plain || max <= 1) {
+        if (!regexpUses(ctx, RE_SHORTCUT_UNROLLED_ONCE) || max <= 1) {
             return onceLevelImpl<true>(p, remaining, ctx, min, max);
         } else {
             const int32_t c = o + ctx->nodes[o].arg2 + 1;
@@ -576,7 +576,7 @@ int regexpLookbehind(const u8* p, int remaining, RegExpMatchContext* ctx) {
     const int32_t chars = ctx->nodes[ctx->node].arg3;
     const int before = int(p - ctx->subject);
     int back = -1;  // bytes of the `chars` characters before p, -1 when fewer precede it
-    if (ctx->plain) {
+    if (!regexpUses(ctx, RE_SHORTCUT_BACKWARD_STEP)) {
         // Count every character before p, then walk to the start of the chars-th last.
         int total = 0;
         for (int at = 0; at < before; ++total) {

@@ -168,7 +168,7 @@ struct ContinuationCheck {
     }
     void prepare(const RegExpMatchContext* ctx, int32_t next, u32 atFlags) {
         kind = 0;
-        if (ctx->plain || next >= ctx->end) return;
+        if (!regexpUses(ctx, RE_SHORTCUT_CONTINUATION_CHECK) || next >= ctx->end) return;
         const RegExpNode& n = ctx->nodes[next];
         if (n.opcode == RE_LOOKAHEAD) {
             flags = atFlags;
@@ -292,7 +292,7 @@ struct ExtCharElem {
 // characters (both give the same boundary).
 template <class Elem>
 int stepBack(const RegExpMatchContext* ctx, const u8* p, int pos, int count, int remaining, bool decodeSized) {
-    if (decodeSized && !ctx->plain) return p[pos - 1] < 0x80 ? pos - 1 : pos - regexpLastCharLength(p, pos);
+    if (decodeSized && regexpUses(ctx, RE_SHORTCUT_BACKWARD_STEP)) return p[pos - 1] < 0x80 ? pos - 1 : pos - regexpLastCharLength(p, pos);
     int at = 0;
     for (int k = 1; k < count; ++k) at += Elem::length(p + at, remaining - at);
     return at;
@@ -661,7 +661,7 @@ int regexpClassLoop(const u8* p, int remaining, RegExpMatchContext* ctx) {
     const RegExpNode* q = regexpQuantifierAt(ctx, c + ctx->nodes[c].arg2 + 1);
     const int32_t min = q ? q->arg1 : 1;
     const int32_t max = q ? q->arg2 : 1;
-    const int r = (ctx->plain || classHasExtChar(ctx, c)) ? classLevel(p, remaining, ctx, min, max)
+    const int r = (!regexpUses(ctx, RE_SHORTCUT_FLAT_CLASS_LOOP) || classHasExtChar(ctx, c)) ? classLevel(p, remaining, ctx, min, max)
                                                            : classLoopFlat(p, remaining, ctx, min, max);
     return regexpFinish(ctx, h, r);
 }

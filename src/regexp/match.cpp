@@ -64,7 +64,7 @@ bool stringEqual(const u8* p, const u8* lit, int32_t len, u32 flags) {
 }  // namespace
 
 bool regexpSurelyFails(const RegExpMatchContext* ctx, int32_t next, const u8* p, int remaining, u32 flags) {
-    if (ctx->plain || next >= ctx->end || ctx->depthLeft < 0) return false;
+    if (!regexpUses(ctx, RE_SHORTCUT_SURE_FAILURE) || next >= ctx->end || ctx->depthLeft < 0) return false;
     const RegExpNode& n = ctx->nodes[next];
     const RegExpNode* q = regexpQuantifierAt(ctx, next + 1);
     switch (n.opcode) {

@@ -16,13 +16,14 @@
 // class and once-only loops keep all their levels in one frame, so the stack
 // holds about one frame per two units (see the stack notes in zunch.h).
 //
-// `plain` runs the straightforward order of work without shortcuts (start
-// position filters, backward character stepping, the iterative class loop);
-// both modes give the same results, captures and aborts.
+// `shortcuts` selects the declared shortcuts (regexp/shortcuts.h) a search
+// may use; with none it is the plain engine, the definition of every answer.
+// Every selection gives the same results, captures and aborts.
 #pragma once
 
 #include "core/base.h"
 #include "regexp/node.h"
+#include "regexp/shortcuts.h"
 #include "regexp/state.h"
 
 namespace zun {
@@ -90,7 +91,7 @@ struct RegExpMatchContext {
     int32_t depthLeft;     // recursion allowance
     // Implementation fields.
     int32_t programLength;
-    int32_t plain;          // 1: run without shortcuts
+    u32 shortcuts;          // RE_SHORTCUT_* the search may use; none in the plain engine
     int32_t saveBytesLeft;  // stack budget for capture saves of look-arounds and once-only groups
     const RegExpStartFilter* startFilter;  // null: every start position is tried
     // Handed from regexpMatch to the handler that replaces its frame: the
@@ -159,6 +160,8 @@ int regexpLookbehind(const u8* p, int remaining, RegExpMatchContext* ctx);
 int regexpAssert(const u8* p, int remaining, RegExpMatchContext* ctx);
 
 // Shared helpers of the handlers.
+
+inline bool regexpUses(const RegExpMatchContext* ctx, u32 shortcut) { return (ctx->shortcuts & shortcut) != 0; }
 
 // The quantifier after index i, or null when there is none.
 inline const RegExpNode* regexpQuantifierAt(const RegExpMatchContext* ctx, int32_t i) {

@@ -100,8 +100,8 @@ inline int startStep(const u8* p, int remaining, bool utf8) {
 
 }  // namespace
 
-ZunStatus regexpSearchWith(const u8* pSrc, int srcLen, ZunRegExpState* pState, ZunRegExpFind* pMatch,
-                           int* pNumMatch, int includeWhole, int plain) {
+ZunStatus regexpSearchUsing(const u8* pSrc, int srcLen, ZunRegExpState* pState, ZunRegExpFind* pMatch,
+                            int* pNumMatch, int includeWhole, u32 shortcuts) {
     if (!pSrc || !pState || !pMatch || !pNumMatch) return zunStsNullPtr;
     if (srcLen < 0) return zunStsBadLength;
     if (*pNumMatch < 1) return zunStsBadSize;
@@ -123,7 +123,7 @@ ZunStatus regexpSearchWith(const u8* pSrc, int srcLen, ZunRegExpState* pState, Z
     ctx.groups = pState->groups;
     ctx.depthLeft = pState->matchLimit / 4;
     ctx.programLength = programLength;
-    ctx.plain = plain;
+    ctx.shortcuts = shortcuts;
     ctx.saveBytesLeft = RE_SAVE_BUDGET;
     ctx.startFilter = nullptr;
     ctx.tailBytes = 0;
@@ -136,8 +136,8 @@ ZunStatus regexpSearchWith(const u8* pSrc, int srcLen, ZunRegExpState* pState, Z
     // ends every match.
     const int32_t required = pState->requiredLiteral;
     Literal lit;
-    if (required >= 0 && required < programLength && literalOf(nodes[required], &lit) &&
-        !cutIsUnsafe(nodes, programLength)) {
+    if ((shortcuts & RE_SHORTCUT_REQUIRED_CUT) && required >= 0 && required < programLength &&
+        literalOf(nodes[required], &lit) && !cutIsUnsafe(nodes, programLength)) {
         const bool caseless = (nodes[required].arg3 & RE_FLAG_CASELESS) != 0;
         const int at = findLiteralRev(stretch, len, lit, caseless);
         len = at < 0 ? 0 : at + lit.length;
@@ -145,7 +145,7 @@ ZunStatus regexpSearchWith(const u8* pSrc, int srcLen, ZunRegExpState* pState, Z
 
     const bool global = (pState->flags & RE_FLAG_GLOBAL) != 0;
     const bool caseless = (pState->flags & RE_FLAG_CASELESS) != 0;
-    if (pState->searchMode == 2 && !global) {
+    if ((shortcuts & RE_SHORTCUT_LITERAL_ALTERNATIVES) && pState->searchMode == 2 && !global) {
         // Literal alternatives: the leftmost occurrence, the earlier
         // alternative on a tie.
         int best = -1;
@@ -168,7 +168,8 @@ ZunStatus regexpSearchWith(const u8* pSrc, int srcLen, ZunRegExpState* pState, Z
         return zunStsOk;
     }
 
-    if (pState->searchMode == 1 && programLength > 0 && literalOf(nodes[0], &lit)) {
+    if ((shortcuts & RE_SHORTCUT_LEADING_LITERAL) && pState->searchMode == 1 && programLength > 0 &&
+        literalOf(nodes[0], &lit)) {
         const int at = findLiteralStart(stretch, len, lit, caseless, utf8);
         if (at > 0) {
             stretch += at;
@@ -196,7 +197,7 @@ ZunStatus regexpSearchWith(const u8* pSrc, int srcLen, ZunRegExpState* pState, Z
     }
 
     RegExpStartFilter filter;
-    if (!plain) {
+    if (shortcuts & (RE_SHORTCUT_START_FILTER | RE_SHORTCUT_LEADING_RUN)) {
         regexpStartFilter(&ctx, &filter);
         ctx.startFilter = &filter;
     }
@@ -268,12 +269,12 @@ ZunStatus regexpSearchWith(const u8* pSrc, int srcLen, ZunRegExpState* pState, Z
 
 ZunStatus regexpSearch(const u8* pSrc, int srcLen, ZunRegExpState* pState, ZunRegExpFind* pMatch, int* pNumMatch,
                        int includeWhole) {
-    return regexpSearchWith(pSrc, srcLen, pState, pMatch, pNumMatch, includeWhole, 0);
+    return regexpSearchUsing(pSrc, srcLen, pState, pMatch, pNumMatch, includeWhole, RE_SHORTCUTS_ALL);
 }
 
 }  // namespace zun
 
 ZunStatus zunsRegExpFind_8u(const uint8_t* pSrc, int srcLen, ZunRegExpState* pState, ZunRegExpFind* pMatch,
                             int* pNumMatch) {
-    return zun::regexpSearchWith(pSrc, srcLen, pState, pMatch, pNumMatch, 0, 0);
+    return zun::regexpSearchUsing(pSrc, srcLen, pState, pMatch, pNumMatch, 0, zun::RE_SHORTCUTS_ALL);
 }

@@ -4,16 +4,23 @@
 #pragma once
 
 #include "core/base.h"
+#include "regexp/shortcuts.h"
 
 namespace zun {
 
 ZunStatus regexpSearch(const u8* pSrc, int srcLen, ZunRegExpState* pState, ZunRegExpFind* pMatch,
                        int* pNumMatch, int includeWhole);
 
-// The same search; plain 1 runs the matcher without its shortcuts (start
-// filters, backward character stepping, the unrolled class loop), which must
-// give the same results.
-ZunStatus regexpSearchWith(const u8* pSrc, int srcLen, ZunRegExpState* pState, ZunRegExpFind* pMatch,
-                           int* pNumMatch, int includeWhole, int plain);
+// The same search with only the given shortcuts (RE_SHORTCUT_*); every
+// selection, none included, must give the same results.
+ZunStatus regexpSearchUsing(const u8* pSrc, int srcLen, ZunRegExpState* pState, ZunRegExpFind* pMatch,
+                            int* pNumMatch, int includeWhole, u32 shortcuts);
+
+// plain 1: the plain engine, no shortcut at all; 0: every shortcut.
+inline ZunStatus regexpSearchWith(const u8* pSrc, int srcLen, ZunRegExpState* pState, ZunRegExpFind* pMatch,
+                                  int* pNumMatch, int includeWhole, int plain) {
+    return regexpSearchUsing(pSrc, srcLen, pState, pMatch, pNumMatch, includeWhole,
+                             plain ? RE_SHORTCUTS_NONE : RE_SHORTCUTS_ALL);
+}
 
 }  // namespace zun

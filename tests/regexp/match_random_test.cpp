@@ -113,6 +113,56 @@ TEST(MatchRandom, FastAndPlainEnginesAgree) {
     EXPECT_GT(compiled, 2000);
 }
 
+// Each shortcut alone, and all of them, against none: a disagreement names
+// the shortcut that caused it.
+TEST(MatchRandom, EachShortcutAloneAgreesWithPlain) {
+    PatternGenerator patterns(8086);
+    std::mt19937 rng(1984);
+    static const char* const options[] = {"", "g", "i", "m", "gi", "gm"};
+    static const int limits[] = {10000, 10000, 10000, 0, 8, 20, 40};
+    for (int iteration = 0; iteration < 1500; ++iteration) {
+        const std::string pattern = patterns.pattern();
+        const char* opts = options[rng() % 6];
+        Compiled re(pattern, opts);
+        if (re.status() != zunStsOk) continue;
+        for (int s = 0; s < 4; ++s) {
+            std::string subject;
+            const int pieces = 1 + int(rng() % (s == 0 ? 3 : 12));
+            for (int i = 0; i < pieces; ++i) subject += randomSubject(rng);
+            const int format = int(rng() % 2);
+            const int limit = limits[rng() % 7];
+            zunsRegExpSetFormat(format, re.state());
+            zunsRegExpSetMatchLimit(limit, re.state());
+            const auto plain = zuntest::searchUsing(re.state(), subject, 16, zun::RE_SHORTCUTS_NONE);
+            // Where the plain engine stops at this limit, the literal hints may
+            // answer, but only with the answer of a search that does not stop.
+            zuntest::SearchResult unlimited = plain;
+            if (plain.status == zunStsMatchLimitExceeded) {
+                zunsRegExpSetMatchLimit(1000000, re.state());
+                unlimited = zuntest::searchUsing(re.state(), subject, 16, zun::RE_SHORTCUTS_NONE);
+                zunsRegExpSetMatchLimit(limit, re.state());
+            }
+            const auto agrees = [&](const zuntest::SearchResult& r, uint32_t shortcuts) {
+                if (r == plain) return true;
+                const bool mayAnswer = (shortcuts & zun::RE_SHORTCUTS_LITERAL_HINTS) != 0 &&
+                                       plain.status == zunStsMatchLimitExceeded;
+                return mayAnswer && (r == unlimited || unlimited.status == zunStsMatchLimitExceeded);
+            };
+            const auto all = zuntest::searchUsing(re.state(), subject, 16, zun::RE_SHORTCUTS_ALL);
+            ASSERT_TRUE(agrees(all, zun::RE_SHORTCUTS_ALL))
+                << "all shortcuts give " << all << ", plain " << plain << "; pattern \"" << pattern << "\" options \""
+                << opts << "\" format " << format << " limit " << limit << " subject \"" << subject << "\"";
+            for (const auto& shortcut : zun::RE_SHORTCUT_NAMES) {
+                const auto alone = zuntest::searchUsing(re.state(), subject, 16, shortcut.bit);
+                ASSERT_TRUE(agrees(alone, shortcut.bit))
+                    << shortcut.name << " alone gives " << alone << ", plain " << plain << "; pattern \"" << pattern
+                    << "\" options \"" << opts << "\" format " << format << " limit " << limit << " subject \""
+                    << subject << "\"";
+            }
+        }
+    }
+}
+
 // Longer subjects over the alphabet, where the start filter and the backward
 // stepping of the loops have room to skip.
 TEST(MatchRandom, FastAndPlainAgreeOnLongerSubjects) {

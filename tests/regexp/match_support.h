@@ -59,16 +59,26 @@ inline std::string describe(const uint8_t* subject, const ZunRegExpFind* m, int 
     return out;
 }
 
-// One search with the subject ending right before a guard page.
-inline SearchResult searchOnce(ZunRegExpState* state, const std::string& subject, int capacity, int plain,
-                               int includeWhole = 0) {
+// One search with the given shortcuts, the subject ending right before a
+// guard page.
+inline SearchResult searchUsing(ZunRegExpState* state, const std::string& subject, int capacity, uint32_t shortcuts,
+                                int includeWhole = 0) {
     GuardedBuffer buffer(subject.size() + 1);
     const uint8_t* p = buffer.placeAtEnd(subject.data(), subject.size());
     std::vector<ZunRegExpFind> records(size_t(capacity) + 1);
     int n = capacity;
-    const ZunStatus status = zun::regexpSearchWith(p, int(subject.size()), state, records.data(), &n, includeWhole, plain);
+    const ZunStatus status =
+        zun::regexpSearchUsing(p, int(subject.size()), state, records.data(), &n, includeWhole, shortcuts);
     if (status < 0) return {status, ""};
     return {status, describe(p, records.data(), n)};
+}
+
+// plain 1: the plain matcher behind the literal hints, whose aborts the
+// matcher's shortcuts must keep exactly; 0: every shortcut.
+inline SearchResult searchOnce(ZunRegExpState* state, const std::string& subject, int capacity, int plain,
+                               int includeWhole = 0) {
+    return searchUsing(state, subject, capacity, plain ? zun::RE_SHORTCUTS_LITERAL_HINTS : zun::RE_SHORTCUTS_ALL,
+                       includeWhole);
 }
 
 // The fast and the plain engine must agree; returns the fast result.

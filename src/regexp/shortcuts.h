@@ -1,0 +1,62 @@
+// The declared shortcuts of the search and the matcher. Each one skips work
+// the plain engine would do and must change no answer: not the match, not a
+// sub-match, not where the search stops with zunStsMatchLimitExceeded. A
+// search carries the set it may use; the plain engine uses none, and the
+// engine-against-engine tests switch each one alone to name the one at fault.
+//
+// Where a shortcut skips attempts that would have held units of the
+// recursion allowance, it runs only while the allowance holds at least those
+// units, so an abort happens exactly where the plain engine aborts.
+#pragma once
+
+#include "core/base.h"
+
+namespace zun {
+
+enum RegExpShortcut : u32 {
+    // Search front end, from the compiled state's literal hints.
+    RE_SHORTCUT_REQUIRED_CUT = 1u << 0,          // no match ends after the last required literal
+    RE_SHORTCUT_LITERAL_ALTERNATIVES = 1u << 1,  // literal alternatives answered by literal search
+    RE_SHORTCUT_LEADING_LITERAL = 1u << 2,       // skip to the first occurrence of a leading literal
+    // Driver.
+    RE_SHORTCUT_START_FILTER = 1u << 3,  // skip starts whose first byte cannot begin a match
+    RE_SHORTCUT_LEADING_RUN = 1u << 4,   // skip starts inside the run of a failed leading loop
+    // Matcher.
+    RE_SHORTCUT_CONTINUATION_CHECK = 1u << 5,  // loops call their continuation only where its first test may pass
+    RE_SHORTCUT_SURE_FAILURE = 1u << 6,        // a continuation whose first node surely fails is not called
+    RE_SHORTCUT_BACKWARD_STEP = 1u << 7,       // step back over a character by decoding, not recounting
+    RE_SHORTCUT_FLAT_CLASS_LOOP = 1u << 8,     // the class loop keeps all its levels in one frame
+    RE_SHORTCUT_UNROLLED_ONCE = 1u << 9,       // a counted once-only group keeps its levels in one frame
+    RE_SHORTCUT_ONCE_LAST_LEVEL = 1u << 10,    // a once-only level with no iteration left needs no frame
+};
+
+inline constexpr u32 RE_SHORTCUTS_NONE = 0;
+inline constexpr u32 RE_SHORTCUTS_ALL = (1u << 11) - 1;
+
+// The literal hints decide without the matcher, so they spend none of the
+// allowance: where the plain engine would stop with the limit exceeded they
+// may still answer, and then with the answer of an unlimited search. The
+// matcher's own shortcuts keep every abort where the plain engine has it.
+inline constexpr u32 RE_SHORTCUTS_LITERAL_HINTS =
+    RE_SHORTCUT_REQUIRED_CUT | RE_SHORTCUT_LITERAL_ALTERNATIVES | RE_SHORTCUT_LEADING_LITERAL;
+
+// Every shortcut with its name, for tests that switch them one at a time.
+struct RegExpShortcutName {
+    u32 bit;
+    const char* name;
+};
+inline constexpr RegExpShortcutName RE_SHORTCUT_NAMES[] = {
+    {RE_SHORTCUT_REQUIRED_CUT, "required-cut"},
+    {RE_SHORTCUT_LITERAL_ALTERNATIVES, "literal-alternatives"},
+    {RE_SHORTCUT_LEADING_LITERAL, "leading-literal"},
+    {RE_SHORTCUT_START_FILTER, "start-filter"},
+    {RE_SHORTCUT_LEADING_RUN, "leading-run"},
+    {RE_SHORTCUT_CONTINUATION_CHECK, "continuation-check"},
+    {RE_SHORTCUT_SURE_FAILURE, "sure-failure"},
+    {RE_SHORTCUT_BACKWARD_STEP, "backward-step"},
+    {RE_SHORTCUT_FLAT_CLASS_LOOP, "flat-class-loop"},
+    {RE_SHORTCUT_UNROLLED_ONCE, "unrolled-once"},
+    {RE_SHORTCUT_ONCE_LAST_LEVEL, "once-last-level"},
+};
+
+}  // namespace zun
