@@ -3,7 +3,7 @@
 # (hidden) functions directly.
 
 set(ZUNCH_LIB_FLAGS -mssse3 -fno-exceptions -fno-rtti -fno-threadsafe-statics
-    -fvisibility=hidden -fvisibility-inlines-hidden -Wall -Wextra)
+    -fvisibility=hidden -fvisibility-inlines-hidden -Wall -Wextra -Wmissing-declarations -Wshadow)
 
 function(zunch_subsystem name)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${name}/*.cpp)

@@ -81,12 +81,12 @@ u32 shiftXorLast32Units(const u16* end) {
 
 }  // namespace
 
-u32 hashShiftXor8(const u8* p, int n) {
+static u32 hashShiftXor8(const u8* p, int n) {
     return n < 32 ? shiftXorShort(p, n) : shiftXorOf32(load16(p + n - 32), load16(p + n - 16));
 }
 
 // Units are at most 16 bits wide, so the same 32-element window decides.
-u32 hashShiftXor16(const u16* p, int n) {
+static u32 hashShiftXor16(const u16* p, int n) {
     return n < 32 ? shiftXorShort(p, n) : shiftXorLast32Units(p + n);
 }
 

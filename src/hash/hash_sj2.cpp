@@ -37,7 +37,7 @@ inline u32 weightedSum4(__m128i v, __m128i weightsEven, __m128i weightsOdd) {
 
 }  // namespace
 
-u32 hashSj2_8(const u8* p, int n) {
+static u32 hashSj2_8(const u8* p, int n) {
     // Pairs weighted (31, 1) stay below 2^13 and quads, as pairs weighted
     // (961, 1), below 2^23, so both multiply-add steps are exact in their lanes.
     // The first element of a pair sits in the low half of its 32-bit lane.
@@ -59,7 +59,7 @@ u32 hashSj2_8(const u8* p, int n) {
     return sj2Scalar(h, p + i, n - i);
 }
 
-u32 hashSj2_16(const u16* p, int n) {
+static u32 hashSj2_16(const u16* p, int n) {
     // Units are biased by -0x8000 to fit the signed multiply-add; each pair
     // then lacks 0x8000 * (31 + 1), added back in 32-bit lanes.
     const __m128i bias = _mm_set1_epi16(int16_t(0x8000));

@@ -301,7 +301,7 @@ bool skipToCandidate(const RegExpStartFilter* filter, const RegExpMatchContext* 
 // The program is "(x)\k" for capture k of one unquantified ASCII byte test x
 // (a \w, \s, \d or a literal below 0x80), without option changes or
 // caseless matching, and the filter holds only ASCII bytes.
-bool doubledByte(const RegExpMatchContext* ctx, int members) {
+static bool doubledByte(const RegExpMatchContext* ctx, int members) {
     const RegExpNode* n = ctx->nodes;
     if (members == 0 || ctx->programLength != 4 || (ctx->flags & RE_FLAG_CASELESS)) return false;
     if (n[0].opcode != RE_CAPTURE || n[0].arg2 != 1 || n[2].opcode != RE_GROUP_END || n[3].opcode != RE_BACKREF ||
@@ -315,7 +315,7 @@ bool doubledByte(const RegExpMatchContext* ctx, int members) {
 
 // Node 0 as a greedy unbounded loop of single characters in a program of one
 // alternative.
-bool leadsWithRepeat(const RegExpMatchContext* ctx) {
+static bool leadsWithRepeat(const RegExpMatchContext* ctx) {
     if (ctx->programLength < 2 || topSeparator(ctx, 0) >= 0) return false;
     const RegExpNode& n = ctx->nodes[0];
     int32_t q = 1;

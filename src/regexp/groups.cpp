@@ -513,7 +513,6 @@ int regexpOnceGroup(const u8* p, int remaining, RegExpMatchContext* ctx) {
         if (!regexpUses(ctx, RE_SHORTCUT_UNROLLED_ONCE) || max <= 1) {
             return onceLevelImpl<true>(p, remaining, ctx, min, max);
         } else {
-            const int32_t c = o + ctx->nodes[o].arg2 + 1;
             const OnceLoop loop{p, remaining, o, c, (q && q->opcode == RE_REPEAT) ? c + 2 : c + 1, ctx->flags,
                                 min, max, ctx->captures[0].length, bodyCaptures(ctx, o, c)};
             const int32_t saveBytesLeft = ctx->saveBytesLeft;
