@@ -61,8 +61,9 @@ const PosixName posixNames[] = {
     {"digit", 5, 1, 0, {{'0', '9'}}, {}, false},
     {"graph", 5, 1, 0, {{0x21, 0xFF}}, {}, false},
     {"lower", 5, 1, 0, {{'a', 'z'}}, {}, false},
-    {"punct", 5, 4, 5, {{0x20, 0x2F}, {0x3A, 0x40}, {0x5B, 0x60}, {0x7B, 0xFF}},
-     {{0x00, 0x1F}, {0x30, 0x39}, {0x41, 0x5A}, {0x61, 0x7A}, {0x100, TOP}}, false},
+    // Punctuation starts after the space.
+    {"punct", 5, 4, 5, {{0x21, 0x2F}, {0x3A, 0x40}, {0x5B, 0x60}, {0x7B, 0xFF}},
+     {{0x00, 0x20}, {0x30, 0x39}, {0x41, 0x5A}, {0x61, 0x7A}, {0x100, TOP}}, false},
     {"print", 5, 1, 0, {{0x20, 0xFF}}, {}, false},
     {"space", 5, 2, 3, {{0x09, 0x0D}, {0x20, 0x20}}, {{0x00, 0x08}, {0x0E, 0x1F}, {0x21, TOP}}, false},
     {"upper", 5, 1, 0, {{'A', 'Z'}}, {}, false},
@@ -72,13 +73,6 @@ const PosixName posixNames[] = {
 };
 
 bool isPosixDelimiter(u8 b) { return b == ':' || b == '.' || b == '='; }
-bool isOctal(u8 b) { return b >= '0' && b <= '7'; }
-int hexValue(u8 b) {
-    if (b >= '0' && b <= '9') return b - '0';
-    if (b >= 'a' && b <= 'f') return b - 'a' + 10;
-    if (b >= 'A' && b <= 'F') return b - 'A' + 10;
-    return -1;
-}
 
 struct ClassReader {
     RegExpCompiler* c;
@@ -178,91 +172,39 @@ struct ClassReader {
 
     // At a backslash inside brackets.
     ZunStatus escape(const u8** at) {
-        const u8* backslash = *at;
-        const u8* p = backslash + 1;
-        const u8 e = *p;
-        int32_t byte;
-        const u8* errorAt = p;
-        switch (e) {
-            case 0: return regexpFail(c, zunStsRegExpEscapeErr, regexpOffset(c, backslash));
-            case 'a': byte = 0x07; break;
-            case 'b': byte = 0x08; break;
-            case 'e': byte = 0x1B; break;
-            case 'f': byte = 0x0C; break;
-            case 'n': byte = 0x0A; break;
-            case 'r': byte = 0x0D; break;
-            case 't': byte = 0x09; break;
-            case 'v': byte = 0x0B; break;
-            case ']': byte = ']'; errorAt = backslash; break;
-            case 'c': {
-                const u8 x = p[1];
-                if (x == 0) return regexpFail(c, zunStsRegExpEscapeErr, regexpOffset(c, backslash));
-                if (x >= 0x20 && x <= 0x3F) byte = x + 0x40;
-                else if (x >= 0x60 && x <= 0x7A) byte = x - 0x60;
-                else byte = u8(x - 0x40);
-                *at = p + 2;
-                return member(RE_CHAR, byte & 0xFF, p);
-            }
-            case 'x': {
-                if (p[1] == '{') {
-                    const u8* digits = p + 2;
-                    const u8* q = digits;
-                    u32 v = 0;
-                    int n = 0;
-                    while (n < 8 && hexValue(*q) >= 0) {
-                        v = v * 16 + (u32)hexValue(*q);
-                        ++q;
-                        ++n;
-                    }
-                    if (*q != '}') return regexpFail(c, zunStsRegExpEscapeErr, regexpOffset(c, digits));
-                    *at = q + 1;
-                    return member(RE_CODEPOINT, (int32_t)v, q);
-                }
-                const u8* q = p + 1;
-                int v = 0, n = 0;
-                while (n < 2 && hexValue(*q) >= 0) {
-                    v = v * 16 + hexValue(*q);
-                    ++q;
-                    ++n;
-                }
-                *at = q;
-                return member(RE_CHAR, v, n ? q - 1 : p);
-            }
-            case '0': case '1': case '2': case '3': case '4': case '5': case '6': case '7': {
-                const u8* q = p;
-                int v = 0;
-                for (int n = 0; n < 3 && isOctal(*q); ++n, ++q) v = v * 8 + (*q - '0');
-                *at = q;
-                return member(RE_CHAR, v & 0xFF, q - 1);
-            }
-            case '8': case '9':
-                // The byte 0; the digit is then read again as a member.
-                *at = p;
-                return member(RE_CHAR, 0, backslash);
-            case 'd': case 'D': case 's': case 'S': case 'w': case 'W':
+        RegExpEscape e;
+        const ZunStatus s = regexpReadEscape(c, *at, true, &e);
+        if (s != zunStsOk) return s;
+        *at = e.next;
+        switch (e.kind) {
+            case RegExpEscapeKind::Byte:
+            case RegExpEscapeKind::Literal:
+                return member(RE_CHAR, e.value & 0xFF, e.rangeEnd);
+            case RegExpEscapeKind::CodePoint:
+                return member(RE_CODEPOINT, e.value, e.rangeEnd);
+            case RegExpEscapeKind::Type:
                 undoRange();
-                regexpAppend(c, RE_CTYPE, e, 0, 0);
+                regexpAppend(c, RE_CTYPE, e.value, 0, 0);
                 lastIsCharacter = false;
-                *at = p + 1;
                 return zunStsOk;
-            case 'p': case 'P': {
+            case RegExpEscapeKind::Property: {
                 undoRange();
                 lastIsCharacter = false;
                 if (c->nodeCount >= c->nodeLimit) {
                     c->overflow = true;
-                    *at = p + 1;
+                    *at = e.next + 1;
                     return zunStsOk;
                 }
-                const u8* q = p;
+                const u8* q = e.next;
                 int count = c->nodeCount;
-                if (regexpParseProperty(&q, c->nodes, &count, e == 'P' ? -1 : 0) != 0)
+                if (regexpParseProperty(&q, c->nodes, &count, e.value) != 0)
                     return regexpFail(c, zunStsRegExpEscapeErr, regexpOffset(c, q));
                 c->nodeCount = count;
                 *at = q;
                 return zunStsOk;
             }
-            case 'Q': {
-                const u8* q = p + 1;
+            case RegExpEscapeKind::Quote: {
+                const u8* q = e.next;
                 if (q[0] == '\\' && q[1] == 'E') {
                     undoRange();  // an empty quote cannot end a range
                     lastIsCharacter = false;
@@ -270,22 +212,21 @@ struct ClassReader {
                     return zunStsOk;
                 }
                 for (; *q && !(q[0] == '\\' && q[1] == 'E'); ++q) {
-                    ZunStatus s = member(RE_CHAR, *q, q);
-                    if (s != zunStsOk) return s;
+                    const ZunStatus m = member(RE_CHAR, *q, q);
+                    if (m != zunStsOk) return m;
                 }
                 *at = *q ? q + 2 : q;
                 return zunStsOk;
             }
-            case 'E':
-                *at = p + 1;
+            case RegExpEscapeKind::EndQuote:
                 return zunStsOk;
-            default:
-                byte = e;
-                errorAt = backslash;
-                break;
+            case RegExpEscapeKind::Assertion:
+            case RegExpEscapeKind::BackRef:
+            case RegExpEscapeKind::AnyByte:
+            case RegExpEscapeKind::ExtChar:
+                break;  // not read inside brackets
         }
-        *at = p + 1;
-        return member(RE_CHAR, byte, errorAt);
+        return zunStsOk;
     }
 };
 

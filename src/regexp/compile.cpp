@@ -11,15 +11,6 @@
 namespace zun {
 namespace {
 
-bool isDigit(u8 b) { return b >= '0' && b <= '9'; }
-bool isOctal(u8 b) { return b >= '0' && b <= '7'; }
-int hexValue(u8 b) {
-    if (b >= '0' && b <= '9') return b - '0';
-    if (b >= 'a' && b <= 'f') return b - 'a' + 10;
-    if (b >= 'A' && b <= 'F') return b - 'A' + 10;
-    return -1;
-}
-
 // A literal node written for pattern text at top level becomes the
 // required-literal candidate.
 void takeCandidate(RegExpCompiler* c, int32_t index) {
@@ -50,25 +41,30 @@ bool isClassItem(const RegExpCompiler* c, int32_t index) {
     return index > c->classHeader && index < c->classEnd;
 }
 
-// The control byte of "\cX".
-u8 controlByte(u8 x) {
-    if (x >= 0x20 && x <= 0x3F) return u8(x + 0x40);
-    if (x >= 0x60 && x <= 0x7A) return u8(x - 0x60);
-    return u8(x - 0x40);
+// Whether the quantifier that follows the element ending at p is lazy.
+bool lazyQuantifierFollows(const RegExpCompiler* c, const u8* p) {
+    const u8* end = regexpQuantifierEnd(regexpSkipIgnorable(p, c->flags));
+    return end && *end == '?';
 }
 
-// Dot and the six type escapes; repeats of one type merge into a counted repeat.
+// Dot and the six type escapes; repeats of one type merge into a counted
+// repeat. A merge would make the repeat greedy (a quantifier merged into a
+// repeat is greedy), so an element whose own quantifier is lazy, or whose
+// quantifier would merge into a lazy repeat, stands alone instead.
 void typeElement(RegExpCompiler* c, u8 k) {
     const bool quantified = regexpQuantifierFollowsElement(c->pos, c->flags);
+    const bool lazy = quantified && lazyQuantifierFollows(c, c->pos);
     const int32_t last = c->nodeCount - 1;
     RegExpNode* nodes = c->nodes;
-    if (last >= 0 && nodes[last].opcode == RE_CTYPE && (nodes[last].arg1 & 0xFF) == k && !isClassItem(c, last)) {
+    if (last >= 0 && nodes[last].opcode == RE_CTYPE && (nodes[last].arg1 & 0xFF) == k && !isClassItem(c, last) &&
+        !lazy) {
         const int32_t count = quantified ? 1 : 2;
         regexpAppend(c, RE_REPEAT, count, count, 0);
         return;
     }
     if (last >= 1 && regexpIsQuantifier(nodes[last].opcode) && nodes[last - 1].opcode == RE_CTYPE &&
-        (nodes[last - 1].arg1 & 0xFF) == k && !isClassItem(c, last - 1)) {
+        (nodes[last - 1].arg1 & 0xFF) == k && !isClassItem(c, last - 1) &&
+        !(quantified && (lazy || nodes[last].opcode == RE_REPEAT_LAZY))) {
         if (!quantified) {
             if (nodes[last].arg1 < RE_UNBOUNDED) ++nodes[last].arg1;
             if (nodes[last].arg2 < RE_UNBOUNDED) ++nodes[last].arg2;
@@ -78,133 +74,63 @@ void typeElement(RegExpCompiler* c, u8 k) {
     regexpAppend(c, RE_CTYPE, k, 0, 0);
 }
 
-// Reads up to maxDigits hex digits at *p; returns the value, or -1 with none.
-int64_t readHex(const u8** p, int maxDigits) {
-    int64_t v = 0;
-    int n = 0;
-    while (n < maxDigits && hexValue((*p)[0]) >= 0) {
-        v = v * 16 + hexValue((*p)[0]);
-        ++*p;
-        ++n;
-    }
-    return n ? v : -1;
-}
-
 // "\" outside brackets; c->pos at the backslash, pending run flushed.
 ZunStatus escape(RegExpCompiler* c) {
-    const u8* backslash = c->pos;
-    const u8* p = backslash + 1;
-    const u8 e = *p;
-    int32_t byte = -1;
-    switch (e) {
-        case 0:
-            // A pattern cannot end inside an escape.
-            return regexpFail(c, zunStsRegExpEscapeErr, regexpOffset(c, backslash));
-        case 'a': byte = 0x07; ++p; break;
-        case 'e': byte = 0x1B; ++p; break;
-        case 'f': byte = 0x0C; ++p; break;
-        case 'n': byte = 0x0A; ++p; break;
-        case 'r': byte = 0x0D; ++p; break;
-        case 't': byte = 0x09; ++p; break;
-        case 'v': byte = 0x0B; ++p; break;
-        case 'c':
-            if (p[1] == 0) return regexpFail(c, zunStsRegExpEscapeErr, regexpOffset(c, backslash));
-            byte = controlByte(p[1]);
-            p += 2;
-            break;
-        case 'x':
-            ++p;
-            if (*p == '{') {
-                const u8* digits = p + 1;
-                const u8* q = digits;
-                int64_t v = readHex(&q, 8);
-                if (*q != '}') return regexpFail(c, zunStsRegExpEscapeErr, regexpOffset(c, digits));
-                regexpAppend(c, RE_CODEPOINT, (int32_t)(u32)(v < 0 ? 0 : v), 0, 0);
-                c->pos = q + 1;
-                return zunStsOk;
-            } else {
-                int64_t v = readHex(&p, 2);
-                byte = v < 0 ? 0 : (int32_t)v;
-            }
-            break;
-        case '0': {
-            ++p;
-            int v = 0;
-            for (int i = 0; i < 2 && isOctal(*p); ++i, ++p) v = v * 8 + (*p - '0');
-            byte = v;
-            break;
-        }
-        case '1': case '2': case '3': case '4': case '5': case '6': case '7': case '8': case '9': {
-            if (!isDigit(p[1])) {
-                if (e - '0' >= c->captureCount) return regexpFail(c, zunStsRegExpBackRefErr, regexpOffset(c, p));
-                regexpAppend(c, RE_BACKREF, e - '0', 0, 0);
-                c->pos = p + 1;
-                return zunStsOk;
-            }
-            int n = 0, v = 0;
-            while (n < 3 && isDigit(p[n])) v = v * 10 + (p[n++] - '0');
-            if (v < c->captureCount) {
-                regexpAppend(c, RE_BACKREF, v, 0, 0);
-                c->pos = p + n;
-                return zunStsOk;
-            }
-            // Not a group: the leading octal digits are a byte, the rest is text.
-            int o = 0;
-            v = 0;
-            while (o < 3 && isOctal(p[o])) v = v * 8 + (p[o++] - '0');
-            byte = v & 0xFF;
-            p += o;
-            break;
-        }
-        case 'd': case 'D': case 's': case 'S': case 'w': case 'W':
-            c->pos = p + 1;
-            typeElement(c, e);
+    RegExpEscape e;
+    const ZunStatus s = regexpReadEscape(c, c->pos, false, &e);
+    if (s != zunStsOk) return s;
+    c->pos = e.next;
+    switch (e.kind) {
+        case RegExpEscapeKind::Byte:
+            regexpAppend(c, RE_CHAR, e.value & 0xFF, 0, 0);
+            if (!c->overflow) takeCandidate(c, c->nodeCount - 1);
             return zunStsOk;
-        case 'b': case 'B': case 'A': case 'Z': case 'z': case 'G':
-            regexpAppend(c, RE_ASSERT, e, 0, 0);
-            c->pos = p + 1;
+        case RegExpEscapeKind::Literal:
+            // It begins a new pending run.
+            c->pending = 1;
             return zunStsOk;
-        case 'C':
+        case RegExpEscapeKind::CodePoint:
+            regexpAppend(c, RE_CODEPOINT, e.value, 0, 0);
+            return zunStsOk;
+        case RegExpEscapeKind::Type:
+            typeElement(c, u8(e.value));
+            return zunStsOk;
+        case RegExpEscapeKind::Assertion:
+            regexpAppend(c, RE_ASSERT, e.value, 0, 0);
+            return zunStsOk;
+        case RegExpEscapeKind::BackRef:
+            regexpAppend(c, RE_BACKREF, e.value, 0, 0);
+            return zunStsOk;
+        case RegExpEscapeKind::AnyByte:
             regexpAppend(c, RE_ANYBYTE, 0, 0, 0);
-            c->pos = p + 1;
             return zunStsOk;
-        case 'X':
+        case RegExpEscapeKind::ExtChar:
             regexpAppend(c, RE_EXTCHAR, 0, 0, 0);
-            c->pos = p + 1;
             return zunStsOk;
-        case 'p': case 'P': {
+        case RegExpEscapeKind::Property: {
             if (c->nodeCount >= c->nodeLimit) {
                 c->overflow = true;
                 return zunStsOk;
             }
-            const u8* at = p;
+            const u8* at = e.next;
             int count = c->nodeCount;
-            if (regexpParseProperty(&at, c->nodes, &count, e == 'P' ? -1 : 0) != 0)
+            if (regexpParseProperty(&at, c->nodes, &count, e.value) != 0)
                 return regexpFail(c, zunStsRegExpEscapeErr, regexpOffset(c, at));
             c->nodeCount = count;
             c->pos = at;
             return zunStsOk;
         }
-        case 'Q': {
-            const u8* start = p + 1;
+        case RegExpEscapeKind::Quote: {
+            const u8* start = e.next;
             const u8* q = start;
             while (*q && !(q[0] == '\\' && q[1] == 'E')) ++q;
             writeRun(c, q, (int32_t)(q - start), true);
             c->pos = *q ? q + 2 : q;
             return zunStsOk;
         }
-        case 'E':
-            c->pos = p + 1;
-            return zunStsOk;
-        default:
-            // Any other byte is itself and begins a new pending run.
-            c->pos = p + 1;
-            c->pending = 1;
+        case RegExpEscapeKind::EndQuote:
             return zunStsOk;
     }
-    regexpAppend(c, RE_CHAR, byte & 0xFF, 0, 0);
-    if (!c->overflow) takeCandidate(c, c->nodeCount - 1);
-    c->pos = p;
     return zunStsOk;
 }
 
@@ -254,9 +180,9 @@ ZunStatus openGroup(RegExpCompiler* c) {
                 return zunStsOk;
             case '(': {
                 const u8* q = p + 1;
-                if (isDigit(*q) || *q == ')') {
+                if (regexpIsDigit(*q) || *q == ')') {
                     int n = 0, v = 0;
-                    while (n < 3 && isDigit(q[n])) v = v * 10 + (q[n++] - '0');
+                    while (n < 3 && regexpIsDigit(q[n])) v = v * 10 + (q[n++] - '0');
                     if (q[n] != ')') return regexpFail(c, zunStsRegExpGroupingErr, regexpOffset(c, q + n));
                     if (v == 0) return regexpFail(c, zunStsRegExpBackRefErr, regexpOffset(c, q + n + 1) - n);
                     regexpAppend(c, RE_COND, depth, serial, 0);
@@ -352,7 +278,7 @@ ZunStatus readBounds(RegExpCompiler* c, int32_t* minimum, int32_t* maximum) {
     const u8* afterBrace = p + 1;
     const u8* q = afterBrace;
     int64_t n = 0;
-    while (isDigit(*q)) {
+    while (regexpIsDigit(*q)) {
         if (n <= RE_UNBOUNDED) n = n * 10 + (*q - '0');
         ++q;
     }
@@ -361,9 +287,9 @@ ZunStatus readBounds(RegExpCompiler* c, int32_t* minimum, int32_t* maximum) {
     if (*q == ',') {
         ++q;
         mStart = q;
-        if (isDigit(*q)) {
+        if (regexpIsDigit(*q)) {
             m = 0;
-            while (isDigit(*q)) {
+            while (regexpIsDigit(*q)) {
                 if (m <= RE_UNBOUNDED) m = m * 10 + (*q - '0');
                 ++q;
             }
@@ -614,7 +540,7 @@ ZunStatus zunsRegExpInit(const char* pPattern, const char* pOptions, ZunRegExpSt
         pState->subjectFormat = 1;
         s = regexpCompileBody(&c);
     }
-    if (s == zunStsOk) s = regexpFinish(&c, pState);
+    if (s == zunStsOk) s = regexpFinishCompile(&c, pState);
     if (s != zunStsOk) *pErrOffset = c.errorOffset;
     return s;
 }

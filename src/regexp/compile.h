@@ -12,6 +12,7 @@
 #pragma once
 
 #include "core/base.h"
+#include "regexp/digits.h"
 #include "regexp/node.h"
 #include "regexp/state.h"
 
@@ -80,6 +81,10 @@ int regexpCompareBytes(const u8* a, const u8* b, int n);
 // Whether p begins "*", "+", "?", "{n}", "{n,}", "{,m}", "{n,m}", "{,}" or "{}".
 bool regexpQuantifierFollows(const u8* p);
 
+// Just past the quantifier that begins at p (before a lazy "?"), or null
+// when none begins there.
+const u8* regexpQuantifierEnd(const u8* p);
+
 // Like regexpQuantifierFollows, but first passes over what the main pass
 // ignores there: "\E", "(?)", comment groups "(?#...)" and, with
 // RE_FLAG_EXTENDED, white space and "#" comments; so "\d\d +" in extended
@@ -137,6 +142,35 @@ ZunStatus regexpCloseGroup(RegExpCompiler* c);
 // beyond any subject.
 int32_t regexpFixedLength(const RegExpNode* nodes, int32_t open, int32_t n);
 
+// What an escape stands for. Outside brackets every kind may come; inside
+// them the assertions, group numbers, "\C" and "\X" do not (their letters
+// and digits are bytes there).
+enum class RegExpEscapeKind : u8 {
+    Byte,       // a byte given by its value ("\n", "\x41", "\cA", octal)
+    Literal,    // an escaped byte that stands for itself ("\.", "\]", "\8" in brackets)
+    CodePoint,  // "\x{...}"
+    Type,       // "\d" "\D" "\s" "\S" "\w" "\W": value is the letter
+    Assertion,  // "\b" "\B" "\A" "\Z" "\z" "\G": value is the letter
+    BackRef,    // value is the group number
+    AnyByte,    // "\C"
+    ExtChar,    // "\X"
+    Property,   // "\p" or "\P": value 0 or -1 (negated); next is the letter
+    Quote,      // "\Q": next is the first quoted byte
+    EndQuote,   // "\E"
+};
+struct RegExpEscape {
+    RegExpEscapeKind kind;
+    int32_t value;
+    const u8* next;      // first byte after the escape
+    const u8* rangeEnd;  // where a class range that this escape ends too low is reported
+};
+
+// Reads the escape whose backslash is at `backslash`, with the meanings
+// inside brackets when inClass is set. Fails with -183 for a pattern that
+// ends in the escape or an unclosed "\x{", and with -185 for a group number
+// that names no group (outside brackets).
+ZunStatus regexpReadEscape(RegExpCompiler* c, const u8* backslash, bool inClass, RegExpEscape* out);
+
 // Bracket class at c->pos (a "["), pending run already flushed.
 ZunStatus regexpCompileClass(RegExpCompiler* c);
 
@@ -148,6 +182,6 @@ int regexpDecodeChar(const u8* p, int remaining, int32_t* value);
 int regexpDecodePatternChar(const u8* p, int32_t* value);
 
 // Required literal, string pool, search mode and the header words.
-ZunStatus regexpFinish(RegExpCompiler* c, ZunRegExpState* state);
+ZunStatus regexpFinishCompile(RegExpCompiler* c, ZunRegExpState* state);
 
 }  // namespace zun

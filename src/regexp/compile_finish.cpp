@@ -9,7 +9,7 @@ namespace zun {
 
 static bool isLiteral(u32 op) { return op == RE_CHAR || op == RE_STRING; }
 
-ZunStatus regexpFinish(RegExpCompiler* c, ZunRegExpState* state) {
+ZunStatus regexpFinishCompile(RegExpCompiler* c, ZunRegExpState* state) {
     RegExpNode* nodes = c->nodes;
     const int32_t count = c->nodeCount;
 

@@ -27,19 +27,19 @@ int regexpCompareBytes(const u8* a, const u8* b, int n) {
     return 0;
 }
 
-static bool isDigit(u8 b) { return b >= '0' && b <= '9'; }
-
-bool regexpQuantifierFollows(const u8* p) {
-    if (*p == '*' || *p == '+' || *p == '?') return true;
-    if (*p != '{') return false;
+const u8* regexpQuantifierEnd(const u8* p) {
+    if (*p == '*' || *p == '+' || *p == '?') return p + 1;
+    if (*p != '{') return nullptr;
     ++p;
-    while (isDigit(*p)) ++p;
-    if (*p == '}') return true;
-    if (*p != ',') return false;
+    while (regexpIsDigit(*p)) ++p;
+    if (*p == '}') return p + 1;
+    if (*p != ',') return nullptr;
     ++p;
-    while (isDigit(*p)) ++p;
-    return *p == '}';
+    while (regexpIsDigit(*p)) ++p;
+    return *p == '}' ? p + 1 : nullptr;
 }
+
+bool regexpQuantifierFollows(const u8* p) { return regexpQuantifierEnd(p) != nullptr; }
 
 bool regexpIsExtendedSpace(u8 b) { return b == 0x09 || b == 0x0A || b == 0x0C || b == 0x0D || b == 0x20; }
 

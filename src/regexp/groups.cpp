@@ -213,8 +213,10 @@ int regexpGroupEntry(const u8* p, int remaining, RegExpMatchContext* ctx) {
         if (g.capture) ctx->captures[g.capture] = before;
         r = regexpContinue(p, remaining, ctx, g.after, afterFlagsOf(ctx, g));
         g = groupShape(ctx, o);
-        ctx->groups[ctx->nodes[o].arg1] = RegExpGroupRecord{g.min, g.max, o, remaining, g.capture, 0, 0, 0};
-        if (g.capture) ctx->captures[g.capture] = RegExpCapture{p, 0};
+        if (r == RE_NO_MATCH) {  // a match reports the capture as it was before the group
+            ctx->groups[ctx->nodes[o].arg1] = RegExpGroupRecord{g.min, g.max, o, remaining, g.capture, 0, 0, 0};
+            if (g.capture) ctx->captures[g.capture] = RegExpCapture{p, 0};
+        }
     }
     if (r == RE_NO_MATCH && g.max >= 1) {
         r = runIteration(p, remaining, ctx, o, g.close, iterationFlags(ctx, g, entryFlags),
@@ -337,14 +339,20 @@ inline int onceLevelImpl(const u8* p, int remaining, RegExpMatchContext* ctx, in
             ctx->flags = flags;
             if (r == RE_NO_MATCH) {
                 ctx->captures[0].length = lengthBefore;
-                if (min - 1 < 0) r = regexpContinue(p, remaining, ctx, after, flags);
+                if (min - 1 < 0) {
+                    restoreCaptures(ctx, range, saved);  // the iteration is given back with its captures
+                    r = regexpContinue(p, remaining, ctx, after, flags);
+                }
             }
         } else if (n > 0) {
             ctx->node = o;
             r = onceLevel(p + n, remaining - n, ctx, min - 1, max - 1);
             if (r == RE_NO_MATCH) {
                 ctx->captures[0].length = lengthBefore;
-                if (min - 1 < 0) r = regexpContinue(p, remaining, ctx, after, flags);
+                if (min - 1 < 0) {
+                    restoreCaptures(ctx, range, saved);
+                    r = regexpContinue(p, remaining, ctx, after, flags);
+                }
             }
         } else {
             r = regexpContinue(p, remaining, ctx, after, flags);
@@ -435,8 +443,11 @@ int onceLevels(const OnceLoop* L, RegExpMatchContext* ctx, int32_t first, int32_
             innermost = false;
         } else {
             ctx->captures[0].length = L->lengthAtStart + offsets[i];
-            if (L->min - level - 1 < 0)
+            if (L->min - level - 1 < 0) {
+                // The iteration is given back with its captures.
+                restoreCaptures(ctx, L->range, saves + size_t(i) * size_t(perLevel));
                 r = regexpContinue(L->start + offsets[i], L->remaining - offsets[i], ctx, L->after, L->flags);
+            }
             if (r != RE_NO_MATCH) return r;
         }
         if (matched) restoreCaptures(ctx, L->range, saves + size_t(i) * size_t(perLevel));
@@ -624,7 +635,7 @@ bool assertionHolds(const u8* p, int stretchRemaining, const RegExpMatchContext*
         const bool here = remaining > 0 && isWordByte(p[0]);
         return (before != here) == (kind == 'b');
     }
-    case 0x80: return atStart || p[-1] == 0x0A;
+    case 0x80: return atStart || p == ctx->searchStart || p[-1] == 0x0A;
     default: return false;
     }
 }

@@ -248,7 +248,10 @@ inline int leave(RegExpMatchContext* ctx, const LoopFrame& f, int result, int32_
 inline int skipHint(const RegExpMatchContext* ctx, const LoopFrame& f) {
     if (f.next >= ctx->end || (f.flags & RE_FLAG_CASELESS)) return -1;
     const RegExpNode& n = ctx->nodes[f.next];
-    return n.opcode == RE_CHAR ? int(u8(n.arg1)) : -1;
+    if (n.opcode != RE_CHAR) return -1;
+    // A literal that may match zero times does not have to be there.
+    const RegExpNode* q = regexpQuantifierAt(ctx, f.next + 1);
+    return (q && q->arg1 == 0) ? -1 : int(u8(n.arg1));
 }
 
 // Element families. match() returns the bytes of one element at p (rem >= 1)

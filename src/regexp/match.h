@@ -107,6 +107,10 @@ struct RegExpMatchContext {
     // assertions and look-ahead see them, so a match is judged by the real
     // subject around it.
     int32_t tailBytes;
+    // Where the current search of a find-all began: the leading-anything
+    // assertion holds there too, since the matches before it took the text
+    // that would otherwise have started the line.
+    const u8* searchStart;
     uintptr_t stackStart;  // stack pointer when the search began
 };
 

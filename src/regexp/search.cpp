@@ -73,14 +73,19 @@ int findLiteralStart(const u8* p, int len, const Literal& lit, bool caseless, bo
     }
 }
 
-// Ends of a match may lie beyond the last occurrence of the required literal
-// as far as these nodes can tell: a look-ahead reads past it, and "$" and
-// "\Z" see a shortened subject end.
+// The answer may depend on text after the last occurrence of the required
+// literal as far as these nodes can tell: a look-ahead reads past it, "$",
+// "\Z", "\b" and "\B" see a shortened subject end, and a loop inside a
+// once-only group would give back less at that end and so keep a path the
+// whole subject refuses.
 bool cutIsUnsafe(const RegExpNode* nodes, int32_t count) {
     for (int32_t i = 0; i < count; ++i) {
         const u32 op = nodes[i].opcode;
-        if (op == RE_LOOKAHEAD || op == RE_NLOOKAHEAD) return true;
-        if (op == RE_ASSERT && (u8(nodes[i].arg1) == '$' || u8(nodes[i].arg1) == 'Z')) return true;
+        if (op == RE_LOOKAHEAD || op == RE_NLOOKAHEAD || op == RE_ONCE) return true;
+        if (op == RE_ASSERT) {
+            const u8 kind = u8(nodes[i].arg1);
+            if (kind == '$' || kind == 'Z' || kind == 'b' || kind == 'B') return true;
+        }
     }
     return false;
 }
@@ -127,6 +132,7 @@ ZunStatus regexpSearchUsing(const u8* pSrc, int srcLen, ZunRegExpState* pState, 
     ctx.saveBytesLeft = RE_SAVE_BUDGET;
     ctx.startFilter = nullptr;
     ctx.tailBytes = 0;
+    ctx.searchStart = pSrc;
     ctx.stackStart = regexpStackPointer();
 
     const u8* stretch = pSrc;
@@ -162,10 +168,13 @@ ZunStatus regexpSearchUsing(const u8* pSrc, int srcLen, ZunRegExpState* pState, 
             *pNumMatch = 0;
             return zunStsOk;
         }
+        // Groups can only sit in look-arounds the compiler dropped: unset.
+        const int32_t records = *pNumMatch < ctx.captureCount ? *pNumMatch : ctx.captureCount;
         pMatch[0].start = stretch + best;
         pMatch[0].length = bestLength;
-        *pNumMatch = 1;
-        return zunStsOk;
+        for (int32_t k = 1; k < records; ++k) pMatch[k] = ZunRegExpFind{nullptr, -1};
+        *pNumMatch = records;
+        return records < ctx.captureCount ? zunStsSubMatchesTruncated : zunStsOk;
     }
 
     if ((shortcuts & RE_SHORTCUT_LEADING_LITERAL) && pState->searchMode == 1 && programLength > 0 &&
@@ -225,6 +234,7 @@ ZunStatus regexpSearchUsing(const u8* pSrc, int srcLen, ZunRegExpState* pState, 
     int rem = len;
     while (rem >= 0 && count < cap) {
         ctx.flags = pState->flags;
+        ctx.searchStart = pos;
         int r = regexpExec(pos, rem, &ctx, anchorMode, firstAlternativeEnd);
         if (r == RE_NO_MATCH) break;
         if (r == RE_ABORTED) {
@@ -247,6 +257,7 @@ ZunStatus regexpSearchUsing(const u8* pSrc, int srcLen, ZunRegExpState* pState, 
             ctx.notEmpty = 1;
             ctx.tailBytes = rem - step;
             ctx.flags = pState->flags;
+            ctx.searchStart = s;
             r = regexpExec(s, step, &ctx, anchorMode, firstAlternativeEnd);
             ctx.notEmpty = 0;
             ctx.tailBytes = 0;

@@ -106,6 +106,8 @@ const ErrorCase errorCases[] = {
     {"\\1", "", zunStsRegExpBackRefErr, 1},
     {"(a)\\2", "", zunStsRegExpBackRefErr, 4},
     {"\\9", "", zunStsRegExpBackRefErr, 1},
+    {"\\81", "", zunStsRegExpBackRefErr, 1},
+    {"a\\97", "", zunStsRegExpBackRefErr, 2},
     {"\\x{41", "", zunStsRegExpEscapeErr, 3},
     {"\\x{123456789}", "", zunStsRegExpEscapeErr, 3},
     {"\\x{4g}", "", zunStsRegExpEscapeErr, 3},
