@@ -28,7 +28,8 @@ inline u32 equalMask(Vec a, Vec b) { return u32(_mm_movemask_epi8(_mm_cmpeq_epi8
 // One bit per lane, bit k set where the top bit of lane k is set.
 inline u32 laneMask(Vec v) { return u32(_mm_movemask_epi8(v)); }
 
-// Unaligned scalar loads and stores; memcpy-free so the library needs no runtime.
+// Unaligned scalar loads and stores of 16, 32 and 64 bits; memcpy-free so the
+// library needs no runtime.
 inline u16 load16(const u8* p) { u16 v; __builtin_memcpy(&v, p, 2); return v; }
 inline u32 load32(const u8* p) { u32 v; __builtin_memcpy(&v, p, 4); return v; }
 inline u64 load64(const u8* p) { u64 v; __builtin_memcpy(&v, p, 8); return v; }

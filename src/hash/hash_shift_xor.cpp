@@ -64,13 +64,14 @@ inline u32 shiftXorOf32(__m128i first, __m128i second) {
     return u32(_mm_cvtsi128_si32(one));
 }
 
-inline __m128i load16(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
+inline __m128i loadVector(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
 
 // The last 32 units. A unit is its low byte XOR its high byte shifted left by
 // 8, and the hash is linear, so it is the hash of the 32 low bytes XOR that of
 // the 32 high bytes shifted left by 8.
 u32 shiftXorLast32Units(const u16* end) {
-    const __m128i x0 = load16(end - 32), x1 = load16(end - 24), x2 = load16(end - 16), x3 = load16(end - 8);
+    const __m128i x0 = loadVector(end - 32), x1 = loadVector(end - 24);
+    const __m128i x2 = loadVector(end - 16), x3 = loadVector(end - 8);
     const __m128i lowByte = _mm_set1_epi16(0xFF);
     const __m128i lowFirst = _mm_packus_epi16(_mm_and_si128(x0, lowByte), _mm_and_si128(x1, lowByte));
     const __m128i lowSecond = _mm_packus_epi16(_mm_and_si128(x2, lowByte), _mm_and_si128(x3, lowByte));
@@ -82,7 +83,7 @@ u32 shiftXorLast32Units(const u16* end) {
 }  // namespace
 
 static u32 hashShiftXor8(const u8* p, int n) {
-    return n < 32 ? shiftXorShort(p, n) : shiftXorOf32(load16(p + n - 32), load16(p + n - 16));
+    return n < 32 ? shiftXorShort(p, n) : shiftXorOf32(loadVector(p + n - 32), loadVector(p + n - 16));
 }
 
 // Units are at most 16 bits wide, so the same 32-element window decides.

@@ -35,15 +35,6 @@ bool rangeTest(const RegExpNode* item, u8 first, int32_t v, int length, u32 flag
 
 }  // namespace
 
-bool regexpCodePointAt(int32_t nodeCp, const u8* p, int remaining, u32 flags, int* charLen) {
-    if (remaining <= 0) return false;
-    int32_t v;
-    int length = decodeUtf8(p, remaining, &v);
-    if (isInvalidSequence(v, length) || !regexpCodePointTest(nodeCp, v, flags)) return false;
-    *charLen = length;
-    return true;
-}
-
 // Pairs are ascending and disjoint, so the last pair starting at or below cp
 // is the only one that can hold it.
 bool regexpRangeSetContains(const int32_t (*pairs)[2], int32_t count, int32_t cp) {

@@ -78,10 +78,6 @@ inline bool regexpCodePointTest(int32_t nodeCp, int32_t subjectCp, u32 flags) {
     return nodeCp == subjectCp;
 }
 
-// Decodes the character at p (remaining >= 1) and compares it with the
-// literal; on yes stores the character's length.
-bool regexpCodePointAt(int32_t nodeCp, const u8* p, int remaining, u32 flags, int* charLen);
-
 // Whether cp lies in one of the count ascending, disjoint (low, high) pairs.
 bool regexpRangeSetContains(const int32_t (*pairs)[2], int32_t count, int32_t cp);
 
@@ -110,13 +106,6 @@ inline bool regexpPropertyTest(const RegExpNode* node, int32_t cp) {
     }
     return node->arg2 ? !yes : yes;
 }
-
-// Marks: general categories Mn, Mc, Me. Characters of the big range blocks
-// (ideographs, syllables, surrogates, private use) are never marks.
-inline bool regexpIsMark(int32_t cp) { return ucdIsMark(cp); }
-
-// A base: a listed character (table or range block) that is not a mark.
-inline bool regexpIsBase(int32_t cp) { return ucdIsBase(cp); }
 
 // Bytes of the extended character at p (a base and the marks after it), 0
 // when the character at p is no base or remaining is 0.

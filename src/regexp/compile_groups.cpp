@@ -7,6 +7,7 @@
 #include "regexp/compile.h"
 
 #include "core/block.h"
+#include "unicode/utf8.h"
 
 namespace zun {
 namespace {
@@ -57,13 +58,8 @@ struct CharCounter {
     int64_t count = 0;
 
     static int sequenceLength(u8 lead) {
-        if (lead < 0xC0) return 1;
-        if (lead < 0xE0) return 2;
-        if (lead < 0xF0) return 3;
-        if (lead < 0xF8) return 4;
-        if (lead < 0xFC) return 5;
-        if (lead < 0xFE) return 6;
-        return 1;
+        const int n = lead < 0xC0 ? 1 : utf8LeadLength(lead);
+        return n == 0 ? 1 : n;
     }
     // Decides the character at buf[0] when it can be decided; with final set,
     // a sequence still waiting for bytes is cut off and counts as one byte.

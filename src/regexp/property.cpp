@@ -163,13 +163,14 @@ int regexpParseProperty(const u8** pos, RegExpNode* nodes, int* nodeCount, int n
         }
     }
     if (!found) {
-        int s = findScript(q);
-        if (s < 0) {
+        // A script name is only found up to its closing brace.
+        const u8* at = q;
+        if (regexpParseScript(&at, nodes, nodeCount, negated) != 0) {
             *pos = q;
             return -1;
         }
-        node = scriptNode(s, negated);
-        end = q + nameLength(q);
+        *pos = at + 1;
+        return 0;
     }
     if (*end != '}') {
         *pos = end;

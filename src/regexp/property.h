@@ -31,11 +31,4 @@ int regexpParseProperty(const u8** pos, RegExpNode* nodes, int* nodeCount, int n
 // nothing. The comparison is exact and case-sensitive.
 int regexpParseScript(const u8** pos, RegExpNode* nodes, int* nodeCount, int negated);
 
-inline int regexpParseProperty(const char** pos, RegExpNode* nodes, int* nodeCount, int negated) {
-    return regexpParseProperty(reinterpret_cast<const u8**>(pos), nodes, nodeCount, negated);
-}
-inline int regexpParseScript(const char** pos, RegExpNode* nodes, int* nodeCount, int negated) {
-    return regexpParseScript(reinterpret_cast<const u8**>(pos), nodes, nodeCount, negated);
-}
-
 }  // namespace zun

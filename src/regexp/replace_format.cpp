@@ -1,13 +1,12 @@
 // Replacement formats: sizing and compiling a format string into item records.
 // "$&" is the whole match, "$" with digits a group, a backslash is dropped and
 // the byte after it read as usual; every other byte stands for itself.
+#include "regexp/digits.h"
 #include "regexp/node.h"
 #include "regexp/replace.h"
 
 namespace zun {
 namespace {
-
-bool isDigit(u8 b) { return b >= '0' && b <= '9'; }
 
 // Length of a zero-terminated format, counted without stopping at an int.
 size_t formatLength(const u8* p) {
@@ -24,10 +23,10 @@ size_t readReference(const u8* p, int32_t* group) {
         *group = 0;
         return 2;
     }
-    if (!isDigit(p[1])) return 0;
+    if (!regexpIsDigit(p[1])) return 0;
     int64_t value = 0;
     size_t i = 1;
-    for (; isDigit(p[i]); ++i) {
+    for (; regexpIsDigit(p[i]); ++i) {
         value = value * 10 + (p[i] - '0');
         if (value > INT32_MAX) value = int64_t(INT32_MAX) + 1;  // stays above, never wraps to 0
     }

@@ -56,8 +56,8 @@ public:
         }
         case Kind::Pieces16: {
             const __m128i b = _mm_set1_epi8(char(c));
-            __m128i m = _mm_cmpeq_epi8(load16(set_ + len_ - 16), b);
-            for (int k = 0; k + 16 < len_; k += 16) m = _mm_or_si128(m, _mm_cmpeq_epi8(load16(set_ + k), b));
+            __m128i m = _mm_cmpeq_epi8(loadVector(set_ + len_ - 16), b);
+            for (int k = 0; k + 16 < len_; k += 16) m = _mm_or_si128(m, _mm_cmpeq_epi8(loadVector(set_ + k), b));
             return _mm_movemask_epi8(m) != 0;
         }
         }
@@ -67,7 +67,7 @@ public:
 private:
     enum class Kind { Empty, One, Lanes, Pieces8, Pieces16 };
     static __m128i load8(const u8* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); }
-    static __m128i load16(const u8* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+    static __m128i loadVector(const u8* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 
     const u8* set_;
     int len_;

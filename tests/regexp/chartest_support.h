@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "regexp/chartest.h"
 #include "support/guarded_buffer.h"
 #include "zunch.h"
 
@@ -54,3 +55,24 @@ inline void expectMatches(const PatternCase* cases, size_t count) {
 }
 
 }  // namespace chartest
+
+// Views of the character tests that only the tests take.
+namespace zun {
+
+// The code-point test on the character decoded at p; an invalid sequence
+// never equals a code point. On yes stores the character's length.
+inline bool regexpCodePointAt(int32_t nodeCp, const u8* p, int remaining, u32 flags, int* charLen) {
+    if (remaining <= 0) return false;
+    int32_t v;
+    const int length = decodeUtf8(p, remaining, &v);
+    if ((length == 1 && v >= 0x80) || !regexpCodePointTest(nodeCp, v, flags)) return false;
+    *charLen = length;
+    return true;
+}
+
+// Marks: general categories Mn, Mc, Me; a base: a listed character that is
+// not a mark (what the extended character is built from).
+inline bool regexpIsMark(int32_t cp) { return ucdIsMark(cp); }
+inline bool regexpIsBase(int32_t cp) { return ucdIsBase(cp); }
+
+}  // namespace zun
