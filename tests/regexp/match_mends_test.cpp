@@ -172,6 +172,7 @@ TEST(RequiredLiteralCut, SkippedWhereTheAnswerDependsOnTextAfterTheMatch) {
         // Once-only group: its greedy loop must see the whole subject.
         {"(?>\\D+[a-a_])\\.\\w.,", "", "ba.A.,_", zunStsOk, ""},
         {"(?>a+)b", "", "aab", zunStsOk, "0+3"},
+        {"(?>\\w+[b_])c", "", "abc_", zunStsOk, ""},
         // Word boundaries look at the byte after their position; with the
         // cut skipped the long class run aborts instead of being cut away.
         {"(?>[a-y]*)z", "", run, zunStsMatchLimitExceeded, ""},
@@ -186,6 +187,44 @@ TEST(RequiredLiteralCut, SkippedWhereTheAnswerDependsOnTextAfterTheMatch) {
         {"(?:x|[a-y])*z", "", run, zunStsOk, ""},
     };
     RUN_TABLE(cases);
+}
+
+// A literal hint alone gives what the plain engine gives without any.
+void expectHintChangesNothing(uint32_t hint, const Case* cases, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        const Case& c = cases[i];
+        Compiled re(c.pattern, c.options);
+        ASSERT_EQ(re.status(), zunStsOk) << "pattern " << c.pattern;
+        const SearchResult expected{c.status, c.records};
+        EXPECT_EQ(zuntest::searchUsing(re.state(), c.subject, c.capacity, zun::RE_SHORTCUTS_NONE), expected)
+            << "plain engine, pattern \"" << c.pattern << "\" subject \"" << c.subject << "\"";
+        EXPECT_EQ(zuntest::searchUsing(re.state(), c.subject, c.capacity, hint), expected)
+            << "hint alone, pattern \"" << c.pattern << "\" subject \"" << c.subject << "\"";
+    }
+}
+
+TEST(RequiredLiteralCut, AloneGivesThePlainAnswer) {
+    const Case cases[] = {
+        {"(?>\\D+[a-a_])\\.\\w.,", "", "ba.A.,_", zunStsOk, ""},
+        {"(?>\\D+[a-a_])\\.\\w.,", "", "ba.A.,", zunStsOk, "0+6"},
+        {"(?>\\w+[b_])c", "", "abc_", zunStsOk, ""},
+        {"(?>\\w+[b_])c", "", "abc", zunStsOk, "0+3"},
+        {"\\bab", "", "xab ab", zunStsOk, "4+2"},
+        {"\\w\\B\\w*b", "", "ab ab", zunStsOk, "0+2"},
+        {"a\\b.*c", "", "ab c a cc", zunStsOk, "5+4"},
+        {"x\\d+y", "", "x12y x3y", zunStsOk, "0+4"},
+    };
+    expectHintChangesNothing(zun::RE_SHORTCUT_REQUIRED_CUT, cases, sizeof(cases) / sizeof(cases[0]));
+}
+
+TEST(LiteralAlternatives, AloneGiveThePlainAnswer) {
+    const Case cases[] = {
+        {"1|-(?=())?", "", "1", zunStsOk, "0+1 x"},
+        {"1|-(?=())?", "", "1", zunStsSubMatchesTruncated, "0+1", 1},
+        {"ab|c(?=(x)(y))*", "", "zc", zunStsOk, "1+1 x x"},
+        {"ab|cd", "", "xcd", zunStsOk, "1+2"},
+    };
+    expectHintChangesNothing(zun::RE_SHORTCUT_LITERAL_ALTERNATIVES, cases, sizeof(cases) / sizeof(cases[0]));
 }
 
 TEST(LiteralAlternatives, ReportEveryGroupRecord) {
