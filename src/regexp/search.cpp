@@ -90,6 +90,15 @@ bool cutIsUnsafe(const RegExpNode* nodes, int32_t count) {
     return false;
 }
 
+// End of the stretch cut after a literal ending at `end`: past the
+// continuation bytes that follow it, so an element before the literal that
+// decodes a character (a dot, a class, "\X") sees that character whole, as
+// it would in the uncut subject. A character has at most six bytes.
+int cutEnd(const u8* stretch, int len, int end) {
+    for (int k = 0; k < 5 && end < len && (stretch[end] & 0xC0) == 0x80; ++k) ++end;
+    return end;
+}
+
 void copyRecords(const RegExpMatchContext& ctx, int32_t first, int32_t count, ZunRegExpFind* out) {
     for (int32_t i = 0; i < count; ++i) {
         out[i].start = ctx.captures[first + i].start;
@@ -146,7 +155,7 @@ ZunStatus regexpSearchUsing(const u8* pSrc, int srcLen, ZunRegExpState* pState, 
         literalOf(nodes[required], &lit) && !cutIsUnsafe(nodes, programLength)) {
         const bool caseless = (nodes[required].arg3 & RE_FLAG_CASELESS) != 0;
         const int at = findLiteralRev(stretch, len, lit, caseless);
-        len = at < 0 ? 0 : at + lit.length;
+        len = at < 0 ? 0 : cutEnd(stretch, len, at + lit.length);
     }
 
     const bool global = (pState->flags & RE_FLAG_GLOBAL) != 0;

@@ -213,6 +213,16 @@ TEST(RequiredLiteralCut, AloneGivesThePlainAnswer) {
         {"\\w\\B\\w*b", "", "ab ab", zunStsOk, "0+2"},
         {"a\\b.*c", "", "ab c a cc", zunStsOk, "5+4"},
         {"x\\d+y", "", "x12y x3y", zunStsOk, "0+4"},
+        // A literal that ends inside a character: the element before it
+        // must still see the whole character (U+20AC is E2 82 AC; U+0301 is
+        // CC 81, a mark that \X takes with the "e").
+        {".\\x82", "", "\xE2\x82\xAC", zunStsOk, ""},
+        {"[^a]\\x82", "", "\xE2\x82\xAC", zunStsOk, ""},
+        {"\\W\\x82", "", "\xE2\x82\xAC", zunStsOk, ""},
+        {"\\X\\x82", "", "\xE2\x82\xAC", zunStsOk, ""},
+        {"\\X\\xCC", "", "e\xCC\x81", zunStsOk, ""},
+        {"\\X\\xCC", "", "e\xCC\x81\xCC", zunStsOk, "0+4"},
+        {"\\C\\x82", "", "\xE2\x82\xAC", zunStsOk, "0+2"},
     };
     expectHintChangesNothing(zun::RE_SHORTCUT_REQUIRED_CUT, cases, sizeof(cases) / sizeof(cases[0]));
 }
