@@ -1,236 +1,284 @@
 // zunch replace: the input with the first (or every) match of a pattern
-// replaced by a format, produced by the resumable replacement into one fixed
-// output buffer.
+// replaced by a format. The output is the result of one replacement over the
+// whole input: matches come from the library's search (in bounded pieces for
+// every match, see match_sequence.h) and the tool assembles the text.
 #include "common.h"
+#include "format.h"
+#include "match_sequence.h"
+#include "options.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstring>
-#include <memory>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace cli {
 
 namespace {
 
 const char kReplaceUsage[] =
-    "usage: zunch replace [-g] [-i] [-m] [-s] [-x] [--bytes] [--match-limit N] [--buffer-size N]\n"
-    "                     PATTERN FORMAT [FILE...]\n"
-    "Writes each input (standard input when no FILE is given) with the first match of PATTERN,\n"
-    "or with -g every match, replaced by FORMAT: \"$&\" the whole match, \"$1\"... a group,\n"
-    "and a backslash is dropped, the byte after it then read as usual.\n"
-    "  -g                replace every match\n"
-    "  -i -m -s -x       compile options: caseless, multi-line anchors, dot matches newline,\n"
-    "                    extended syntax\n"
-    "  --bytes           matches may start at any byte (default: only at UTF-8 characters)\n"
-    "  --match-limit N   match limit of the pattern (default 10000)\n"
-    "  --buffer-size N   bytes of the output buffer (default 65536)\n"
+    "usage: zunch replace [OPTION...] PATTERN FORMAT [FILE...]\n"
+    "Writes each input (standard input when no FILE is given) with the first match of PATTERN\n"
+    "in the whole input replaced by FORMAT; with -g every match. (Unlike sed, without -g only\n"
+    "the first match of the whole input is replaced, not the first of every line.)\n"
+    "FORMAT: \"$&\" the whole match, \"$1\"... a group; a backslash is dropped and the byte\n"
+    "after it read as usual.\n"
+    "  -g, --global          replace every match\n"
+    "  -i, --ignore-case     caseless: ASCII letters in literal text, code points in classes\n"
+    "  -m, --multiline       \"^\" and \"$\" also match at line breaks\n"
+    "  -s, --dot-all         \".\" also matches a line break\n"
+    "  -x, --extended        white space and # comments in PATTERN are ignored\n"
+    "      --bytes           matches may start at any byte (default: only at UTF-8 characters)\n"
+    "      --in-place        write each FILE back through a temporary file renamed over it;\n"
+    "                        on any error the original stays as it was\n"
+    "      --match-limit=N   match limit of the pattern (default 10000)\n"
+    "      --buffer-size=N   bytes of output collected before a write (default 65536)\n"
+    "      --piece=N         matches found by one library search (default 65536)\n"
     "Exit status: 0 success, 2 an error occurred.\n";
 
-struct ReplaceJob {
+struct ReplaceOptions {
+    std::string compileOptions;
+    bool global = false, bytes = false, inPlace = false;
+    long long matchLimit = -1, bufferSize = static_cast<long long>(kChunk), piece = 65536;
+};
+
+// Output collected and written in blocks, to standard output or a file.
+class Sink {
+public:
+    Sink(std::FILE* file, std::size_t block) : file_(file), block_(block) {}
+    void append(const void* p, std::size_t n) {
+        buf_.append(static_cast<const char*>(p), n);
+        if (buf_.size() >= block_) flush();
+    }
+    std::string& buffer() { return buf_; }
+    void maybeFlush() {
+        if (buf_.size() >= block_) flush();
+    }
+    bool flush() {
+        if (!error_ && !buf_.empty() && std::fwrite(buf_.data(), 1, buf_.size(), file_) != buf_.size()) {
+            error_ = true;
+            errno_ = errno;
+        }
+        buf_.clear();
+        return !error_;
+    }
+    bool failed() const { return error_; }
+    int error() const { return errno_; }
+
+private:
+    std::FILE* file_;
+    std::size_t block_;
+    std::string buf_;
+    bool error_ = false;
+    int errno_ = 0;
+};
+
+struct Job {
+    const ReplaceOptions& opt;
     zun::Regex& re;
-    ZunRegExpState* state;
-    ZunRegExpReplaceState* format;
-    std::size_t formatLength;
-    bool global;
-    std::size_t bufferSize;
+    const ReplacementFormat& format;
+    std::size_t context;
 };
 
-struct Reported {
-    std::size_t start, end;  // offsets of the whole match in the searched text
-    std::size_t bound;       // an upper bound of its replacement's length
-};
-
-// Replaces in one text; false after an error (already reported).
-bool replaceText(const ReplaceJob& job, const std::string& name, const std::string& text) {
+// The replaced text of one input into out; false after an error (reported).
+bool replaceText(const Job& job, const std::string& name, const std::string& text, Sink& out) {
+    // Nothing to search: the library takes no empty source, and like sed an
+    // empty input gives an empty output.
     if (text.empty()) return true;
     if (text.size() > static_cast<std::size_t>(INT_MAX)) {
         reportError("replace", name + ": input larger than 2 GiB");
         return false;
     }
+    const auto* src = reinterpret_cast<const std::uint8_t*>(text.data());
     zun::Result<zun::Match> first = job.re.search(text);
     if (!first.ok()) {
         reportStatus("replace", name, first.status);
         return false;
     }
-    if (first.value.empty()) return writeOut(text);
-    const std::size_t per = first.value.size();  // records of one match: whole match and groups
-
-    const auto* src = reinterpret_cast<const std::uint8_t*>(text.data());
-    const std::size_t len = text.size();
-    std::vector<std::uint8_t> out(job.bufferSize);
-    std::size_t cap = per * 8 > 64 ? per * 8 : 64;
-    std::vector<ZunRegExpFind> recs;
-    std::vector<Reported> matches;
-    std::size_t pos = 0;
-    while (pos < len) {
-        recs.assign(cap, ZunRegExpFind{nullptr, -1});
-        int srcLen = static_cast<int>(len - pos), dstLen = static_cast<int>(out.size());
-        int numMatch = static_cast<int>(cap);
-        ZunStatus st = zunsRegExpReplace_8u(src + pos, &srcLen, out.data(), &dstLen, recs.data(), &numMatch,
-                                            job.state, job.format);
-        if (st < 0) {
-            reportStatus("replace", name, zun::toStatus(st));
-            return false;
-        }
-        if (static_cast<std::size_t>(numMatch) >= cap || st == zunStsSubMatchesTruncated) {
-            // A full record array may have cut off matches or groups, whose
-            // references would then come out empty.
-            cap *= 2;
-            continue;
-        }
-        if (numMatch == 0) {
-            // Nothing matches in the rest: it goes out as it is.
-            writeOut(out.data(), static_cast<std::size_t>(dstLen));
-            return writeOut(src + pos + srcLen, len - pos - static_cast<std::size_t>(srcLen));
-        }
-        const std::size_t step = job.global ? per : static_cast<std::size_t>(numMatch);
-        matches.clear();
-        for (std::size_t k = 0; k + step <= static_cast<std::size_t>(numMatch); k += step) {
-            std::size_t longest = 0;
-            for (std::size_t j = k; j < k + step; ++j)
-                if (recs[j].start && recs[j].length > 0 && static_cast<std::size_t>(recs[j].length) > longest)
-                    longest = static_cast<std::size_t>(recs[j].length);
-            std::size_t start = static_cast<std::size_t>(recs[k].start - (src + pos));
-            matches.push_back({start, start + static_cast<std::size_t>(recs[k].length),
-                               job.formatLength * (1 + longest)});
-            if (!job.global) break;
-        }
-        const std::size_t stop = static_cast<std::size_t>(srcLen);
-        const std::size_t room = out.size() - static_cast<std::size_t>(dstLen);
-
-        // Without -g an empty match can leave the call stopped at its own
-        // position with or without its replacement in the output (the text
-        // after it did not fit, or the replacement did not), and resuming
-        // there would repeat or lose it. Once the room left exceeds twice what
-        // the replacement can take, it must have been written. (With -g the
-        // replacement never stops right after an empty match's text.)
-        const bool emptyAtStop = !job.global && matches[0].start == stop && matches[0].end == stop;
-        if (emptyAtStop && room <= 2 * matches[0].bound) {
-            out.resize(out.size() * 2);
-            continue;
-        }
-        // Done with every reported match (without -g: the one match), so no
-        // match follows in the searched text? With -g a stop at an empty
-        // match's own position still owes its replacement.
-        const Reported& last = matches.back();
-        const bool done = stop == len - pos || (job.global ? stop > last.start : stop >= last.end);
-        writeOut(out.data(), static_cast<std::size_t>(dstLen));
-        if (done) {
-            if (stop < len - pos) writeOut(src + pos + stop, len - pos - stop);
-            return !outputFailed();
-        }
-        if (stop == 0) {
-            // No progress: the text before the first match, or the first
-            // replacement, is larger than the buffer.
-            if (matches[0].start > 0) {
-                writeOut(src + pos, matches[0].start);
-                pos += matches[0].start;
-            } else {
-                out.resize(out.size() * 2);
-            }
-            continue;
-        }
-        pos += stop;
+    if (first.value.empty()) {
+        out.append(text.data(), text.size());
+        return true;
     }
-    return !outputFailed();
+    const std::size_t per = first.value.size();
+    if (!job.opt.global) {
+        const std::vector<ZunRegExpFind>& recs = first.value.records();
+        const ZunRegExpFind& whole = recs[0];
+        const std::size_t start = static_cast<std::size_t>(whole.start - src);
+        out.append(text.data(), start);
+        job.format.append(out.buffer(), recs.data(), per);
+        const std::size_t end = start + static_cast<std::size_t>(whole.length);
+        out.append(text.data() + end, text.size() - end);
+        return true;
+    }
+    MatchSequence matches(job.re.native(zun::ReplaceMode::All), src, text.size(), per, job.context, !job.opt.bytes,
+                          static_cast<std::size_t>(job.opt.piece));
+    std::vector<ZunRegExpFind> recs;
+    std::size_t count = 0, cursor = 0;
+    ZunStatus st = zunStsOk;
+    while (matches.next(recs, count, st)) {
+        for (std::size_t k = 0; k + per <= count; k += per) {
+            const std::size_t start = static_cast<std::size_t>(recs[k].start - src);
+            out.buffer().append(text, cursor, start - cursor);
+            job.format.append(out.buffer(), recs.data() + k, per);
+            cursor = start + static_cast<std::size_t>(recs[k].length);
+            out.maybeFlush();
+        }
+    }
+    if (st < 0) {
+        reportStatus("replace", name, zun::toStatus(st));
+        return false;
+    }
+    out.append(text.data() + cursor, text.size() - cursor);
+    return true;
+}
+
+// Replaces into a temporary file beside path and renames it over path.
+bool replaceInPlace(const Job& job, const std::string& path, const std::string& text) {
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0) {
+        reportError("replace", path + ": " + std::strerror(errno));
+        return false;
+    }
+    std::string temp = path + ".zunch-XXXXXX";
+    int fd = mkstemp(temp.data());
+    if (fd < 0) {
+        reportError("replace", path + ": cannot create a temporary file: " + std::strerror(errno));
+        return false;
+    }
+    std::FILE* file = fdopen(fd, "wb");
+    if (!file) {
+        reportError("replace", path + ": " + std::strerror(errno));
+        close(fd);
+        unlink(temp.c_str());
+        return false;
+    }
+    Sink out(file, static_cast<std::size_t>(job.opt.bufferSize));
+    bool ok = replaceText(job, path, text, out);
+    if (ok && !out.flush()) {
+        reportError("replace", path + ": cannot write the temporary file: " + std::strerror(out.error()));
+        ok = false;
+    }
+    if (ok && (std::fflush(file) != 0 || fsync(fileno(file)) != 0)) {
+        reportError("replace", path + ": cannot write the temporary file: " + std::strerror(errno));
+        ok = false;
+    }
+    if (ok) fchmod(fileno(file), info.st_mode & 07777);
+    if (std::fclose(file) != 0 && ok) {
+        reportError("replace", path + ": cannot write the temporary file: " + std::strerror(errno));
+        ok = false;
+    }
+    if (ok && std::rename(temp.c_str(), path.c_str()) != 0) {
+        reportError("replace", path + ": cannot replace the file: " + std::strerror(errno));
+        ok = false;
+    }
+    if (!ok) unlink(temp.c_str());
+    return ok;
 }
 
 }  // namespace
 
 int runReplace(int argc, char** argv) {
-    std::string options;
-    bool bytes = false;
-    long long matchLimit = -1, bufferSize = static_cast<long long>(kChunk);
+    ReplaceOptions opt;
     std::vector<std::string> operands;
-    bool optionsDone = false;
-    for (int i = 1; i < argc; ++i) {
-        const char* a = argv[i];
-        if (optionsDone || a[0] != '-' || std::strcmp(a, "-") == 0) {
-            operands.push_back(a);
-            continue;
-        }
-        if (std::strcmp(a, "--") == 0) {
-            optionsDone = true;
-        } else if (std::strcmp(a, "--help") == 0) {
+    OptionParser args("replace", argc, argv);
+    while (args.next()) {
+        if (args.isOperand()) {
+            operands.push_back(args.operand());
+        } else if (args.is("--help")) {
             std::fputs(kReplaceUsage, stdout);
             return 0;
-        } else if (std::strcmp(a, "--bytes") == 0) {
-            bytes = true;
-        } else if (std::strcmp(a, "--match-limit") == 0) {
-            if (i + 1 >= argc || !parseNumber(argv[i + 1], 0, INT_MAX, matchLimit)) {
-                reportError("replace", "--match-limit needs a number from 0 to 2147483647");
-                return 2;
-            }
-            ++i;
-        } else if (std::strcmp(a, "--buffer-size") == 0) {
-            if (i + 1 >= argc || !parseNumber(argv[i + 1], 1, 1 << 30, bufferSize)) {
-                reportError("replace", "--buffer-size needs a number from 1 to 1073741824");
-                return 2;
-            }
-            ++i;
-        } else if (a[1] == '-') {
-            reportError("replace", std::string("unknown option ") + a);
-            std::fputs(kReplaceUsage, stderr);
-            return 2;
+        } else if (args.is('g', "--global")) {
+            opt.global = true;
+        } else if (args.is('i', "--ignore-case")) {
+            opt.compileOptions += 'i';
+        } else if (args.is('m', "--multiline")) {
+            opt.compileOptions += 'm';
+        } else if (args.is('s', "--dot-all")) {
+            opt.compileOptions += 's';
+        } else if (args.is('x', "--extended")) {
+            opt.compileOptions += 'x';
+        } else if (args.is("--bytes")) {
+            opt.bytes = true;
+        } else if (args.is("--in-place")) {
+            opt.inPlace = true;
+        } else if (args.is("--match-limit")) {
+            if (!args.number(0, INT_MAX, opt.matchLimit)) return 2;
+        } else if (args.is("--buffer-size")) {
+            if (!args.number(1, 1 << 30, opt.bufferSize)) return 2;
+        } else if (args.is("--piece")) {
+            if (!args.number(1, 1 << 24, opt.piece)) return 2;
         } else {
-            for (const char* c = a + 1; *c; ++c) {
-                if (std::strchr("gimsx", *c)) {
-                    options += *c;
-                } else {
-                    reportError("replace", std::string("unknown option -") + *c);
-                    std::fputs(kReplaceUsage, stderr);
-                    return 2;
-                }
-            }
+            args.unknown(kReplaceUsage);
+            return 2;
         }
     }
+    if (args.failed()) return 2;
     if (operands.size() < 2) {
         reportError("replace", "missing PATTERN or FORMAT");
         std::fputs(kReplaceUsage, stderr);
         return 2;
     }
-    const std::string pattern = operands[0], format = operands[1];
+    const std::string pattern = operands[0], formatText = operands[1];
     operands.erase(operands.begin(), operands.begin() + 2);
-    const bool global = options.find('g') != std::string::npos;
 
-    zun::Regex re(pattern, options);
+    zun::Regex re(pattern, opt.compileOptions);
     if (!re.ok()) {
         reportPatternError("replace", "pattern", pattern, re.status(), re.errorOffset());
         return 2;
     }
     zun::Status s = zun::Status::Ok;
-    if (matchLimit >= 0) s = re.setMatchLimit(static_cast<int>(matchLimit));
-    if (!zun::isError(s) && bytes) s = re.setFormat(zun::SubjectFormat::Bytes);
+    if (opt.matchLimit >= 0) s = re.setMatchLimit(static_cast<int>(opt.matchLimit));
+    if (!zun::isError(s) && opt.bytes) s = re.setFormat(zun::SubjectFormat::Bytes);
     if (zun::isError(s)) {
         reportStatus("replace", "", s);
         return 2;
     }
-    const auto* fmt = reinterpret_cast<const std::uint8_t*>(format.c_str());
-    int formatSize = 0;
-    ZunStatus st = zunsRegExpReplaceGetSize(fmt, &formatSize);
-    std::unique_ptr<unsigned char[]> formatBlock;
-    if (st == zunStsOk) {
-        formatBlock.reset(new unsigned char[static_cast<std::size_t>(formatSize)]);
-        st = zunsRegExpReplaceInit(fmt, reinterpret_cast<ZunRegExpReplaceState*>(formatBlock.get()));
-    }
-    if (st < 0) {
-        reportPatternError("replace", "format", format, zun::toStatus(st), -1);
+    ReplacementFormat format;
+    if (formatText.find('\0') != std::string::npos || !format.parse(formatText)) {
+        reportPatternError("replace", "format", formatText, zun::Status::RegExpBackRefErr, format.errorOffset());
         return 2;
     }
-    ReplaceJob job{re, re.native(global ? zun::ReplaceMode::All : zun::ReplaceMode::First),
-                   reinterpret_cast<ZunRegExpReplaceState*>(formatBlock.get()), format.size(), global,
-                   static_cast<std::size_t>(bufferSize)};
+    Job job{opt, re, format, contextBytes(pattern)};
 
-    if (operands.empty()) operands.push_back("-");
+    if (operands.empty()) {
+        if (opt.inPlace) {
+            reportError("replace", "--in-place needs FILE operands");
+            return 2;
+        }
+        operands.push_back("-");
+    }
+    Sink out(stdout, static_cast<std::size_t>(opt.bufferSize));
     bool error = false;
     for (const std::string& path : operands) {
         Input in;
         std::string text;
+        if (opt.inPlace && path == "-") {
+            reportError("replace", "--in-place cannot rewrite standard input");
+            error = true;
+            continue;
+        }
         if (!openInput("replace", path, in)) {
             error = true;
             continue;
         }
-        if (!readAll("replace", in, text) || !replaceText(job, path, text)) error = true;
+        const bool read = readAll("replace", in, text);
         closeInput(in);
+        if (!read) {
+            error = true;
+            continue;
+        }
+        if (opt.inPlace) {
+            if (!replaceInPlace(job, path, text)) error = true;
+        } else if (!replaceText(job, path, text, out)) {
+            error = true;
+        }
+        if (!out.flush()) break;
+    }
+    if (out.failed()) {
+        std::fprintf(stderr, "zunch: cannot write the output: %s\n", std::strerror(out.error()));
+        return 2;
     }
     if (outputFailed()) return 2;
     return error ? 2 : 0;

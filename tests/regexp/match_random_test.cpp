@@ -221,7 +221,7 @@ TEST(MatchRandom, FastAndPlainAgreeOnWordLoops) {
 // Alternatives that begin with literals sharing their first byte (as words of
 // one script do in UTF-8), so that the second byte decides the start positions.
 TEST(MatchRandom, FastAndPlainAgreeOnLiteralAlternatives) {
-    static const char* const words[] = {"ab", "a\xC3\xA9", "\xC3\xA9a", "\xC3\xA9\xC3\xA9", "\xC3\xA8b", "ba", "a", "abc",
+    static const char* const words[] = {"ab", "a\xC3\xA9", "\xC3\xA9" "a", "\xC3\xA9\xC3\xA9", "\xC3\xA8" "b", "ba", "a", "abc",
                                         "aab", "\xC3\xA9", "(?i)ab", "a+b", "\\w", "ac", "ad", "ae", "af", "ag",
                                         "ah", "ai", "aj"};
     static const char* const pieces[] = {"a", "b", "c", "\xC3\xA9", "\xC3\xA8", "\xC3", "\xA9", " ", "A", "j"};
