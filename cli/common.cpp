@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <sys/stat.h>
+
 #if defined(_WIN32)
 #include <fcntl.h>
 #include <io.h>
@@ -36,6 +38,12 @@ bool openInput(const char* cmd, const std::string& path, Input& in) {
         return false;
     }
     in.owned = true;
+    struct stat info;
+    if (fstat(fileno(in.file), &info) == 0 && S_ISDIR(info.st_mode)) {
+        reportError(cmd, path + ": " + std::strerror(EISDIR));
+        closeInput(in);
+        return false;
+    }
     return true;
 }
 
@@ -45,9 +53,17 @@ void closeInput(Input& in) {
 }
 
 std::size_t readChunk(Input& in, std::uint8_t* buf, std::size_t n, bool& error) {
+    errno = 0;
     std::size_t got = std::fread(buf, 1, n, in.file);
-    if (got < n && std::ferror(in.file)) error = true;
+    if (got < n && std::ferror(in.file)) {
+        error = true;
+        in.error = errno ? errno : EIO;
+    }
     return got;
+}
+
+std::string readErrorText(const Input& in) {
+    return in.name + ": " + std::strerror(in.error ? in.error : EIO);
 }
 
 bool readAll(const char* cmd, Input& in, std::string& text) {
@@ -59,7 +75,7 @@ bool readAll(const char* cmd, Input& in, std::string& text) {
         text.append(reinterpret_cast<const char*>(buf.data()), got);
         if (got < buf.size()) break;
     }
-    if (error) reportError(cmd, in.name + ": read error");
+    if (error) reportError(cmd, readErrorText(in));
     return !error;
 }
 
@@ -92,13 +108,23 @@ void reportStatus(const char* cmd, const std::string& context, zun::Status s) {
 
 void reportPatternError(const char* cmd, const char* what, const std::string& pattern, zun::Status s,
                         int offset) {
+    // A lone backslash at the end is not the escape the status describes.
+    std::size_t slashes = 0;
+    while (slashes < pattern.size() && pattern[pattern.size() - 1 - slashes] == '\\') ++slashes;
+    const bool trailingBackslash = std::strcmp(what, "pattern") == 0 && slashes % 2 == 1 &&
+                                   offset >= static_cast<int>(pattern.size()) - 1;
     std::fprintf(stderr, "zunch: %s: %s error %s (%d): %s\n", cmd, what, zun::name(s), static_cast<int>(s),
-                 zun::message(s));
+                 trailingBackslash ? "the pattern ends with a backslash that escapes nothing" : zun::message(s));
     std::fprintf(stderr, "  %s\n", pattern.c_str());
     if (offset < 0 || static_cast<std::size_t>(offset) > pattern.size()) return;
-    // Tabs stay tabs so that the caret lines up under the offending byte.
+    // One column per character (UTF-8 continuation bytes take none); tabs
+    // stay tabs so that the caret lines up under the offending character.
     std::string pad;
-    for (int i = 0; i < offset; ++i) pad += pattern[static_cast<std::size_t>(i)] == '\t' ? '\t' : ' ';
+    for (int i = 0; i < offset; ++i) {
+        const unsigned char c = static_cast<unsigned char>(pattern[static_cast<std::size_t>(i)]);
+        if ((c & 0xC0) == 0x80) continue;
+        pad += c == '\t' ? '\t' : ' ';
+    }
     std::fprintf(stderr, "  %s^ (offset %d)\n", pad.c_str(), offset);
 }
 

@@ -20,6 +20,7 @@ struct Input {
     std::FILE* file = nullptr;
     std::string name;
     bool owned = false;
+    int error = 0;  // errno of a failed read
 };
 
 void setBinaryStdio();
@@ -30,6 +31,8 @@ void closeInput(Input& in);
 bool readAll(const char* cmd, Input& in, std::string& text);
 // Reads up to n bytes; false at the end or on a read error (then error is set).
 std::size_t readChunk(Input& in, std::uint8_t* buf, std::size_t n, bool& error);
+// "NAME: reason" for a failed read.
+std::string readErrorText(const Input& in);
 
 // Writes to standard output; false (and a message, once) when that fails.
 bool writeOut(const void* p, std::size_t n);

@@ -1,8 +1,10 @@
 // zunch convert: text between UTF-8 and UTF-16 (either byte order), streamed
 // in fixed-size chunks.
 #include "common.h"
+#include "options.h"
 #include "utf_stream.h"
 
+#include <cctype>
 #include <cstring>
 #include <memory>
 
@@ -12,8 +14,8 @@ namespace {
 
 const char kConvertUsage[] =
     "usage: zunch convert --to utf8|utf16le|utf16be [--from utf8|utf16le|utf16be] [--bom]\n"
-    "                     [--chunk-size N] [FILE]\n"
-    "Converts FILE (standard input when none is given) to standard output, by the library's\n"
+    "                     [--chunk-size N] [FILE...]\n"
+    "Converts each FILE in turn (standard input when none is given) to standard output, by the library's\n"
     "lenient rules: malformed input never fails, every byte or unit is carried through.\n"
     "  --from ENC        encoding of the input (default utf8); a byte-order mark in it is\n"
     "                    converted like any other character\n"
@@ -24,10 +26,14 @@ const char kConvertUsage[] =
 
 enum class Encoding { Utf8, Utf16le, Utf16be };
 
+// Names in any case, with or without "-" or "_" ("UTF-8", "utf8", "UTF_16LE").
 bool parseEncoding(const char* text, Encoding& e) {
-    if (std::strcmp(text, "utf8") == 0 || std::strcmp(text, "utf-8") == 0) e = Encoding::Utf8;
-    else if (std::strcmp(text, "utf16le") == 0 || std::strcmp(text, "utf-16le") == 0) e = Encoding::Utf16le;
-    else if (std::strcmp(text, "utf16be") == 0 || std::strcmp(text, "utf-16be") == 0) e = Encoding::Utf16be;
+    std::string name;
+    for (const char* c = text; *c; ++c)
+        if (*c != '-' && *c != '_') name += static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
+    if (name == "utf8") e = Encoding::Utf8;
+    else if (name == "utf16le") e = Encoding::Utf16le;
+    else if (name == "utf16be") e = Encoding::Utf16be;
     else return false;
     return true;
 }
@@ -37,64 +43,9 @@ bool writeUnits(const std::uint16_t* p, std::size_t n) {
     return writeOut(p, n * sizeof(std::uint16_t));
 }
 
-}  // namespace
-
-int runConvert(int argc, char** argv) {
-    bool haveTo = false, bom = false;
-    Encoding from = Encoding::Utf8, to = Encoding::Utf8;
-    long long chunk = static_cast<long long>(kChunk);
-    std::vector<std::string> operands;
-    bool optionsDone = false;
-    for (int i = 1; i < argc; ++i) {
-        const char* a = argv[i];
-        if (optionsDone || a[0] != '-' || std::strcmp(a, "-") == 0) {
-            operands.push_back(a);
-        } else if (std::strcmp(a, "--") == 0) {
-            optionsDone = true;
-        } else if (std::strcmp(a, "--help") == 0) {
-            std::fputs(kConvertUsage, stdout);
-            return 0;
-        } else if (std::strcmp(a, "--to") == 0 || std::strcmp(a, "--from") == 0) {
-            bool isTo = a[2] == 't';
-            if (i + 1 >= argc || !parseEncoding(argv[i + 1], isTo ? to : from)) {
-                reportError("convert", std::string(a) + " needs utf8, utf16le or utf16be");
-                return 2;
-            }
-            haveTo |= isTo;
-            ++i;
-        } else if (std::strcmp(a, "--bom") == 0) {
-            bom = true;
-        } else if (std::strcmp(a, "--chunk-size") == 0) {
-            if (i + 1 >= argc || !parseNumber(argv[i + 1], 1, 1 << 30, chunk)) {
-                reportError("convert", "--chunk-size needs a number from 1 to 1073741824");
-                return 2;
-            }
-            ++i;
-        } else {
-            reportError("convert", std::string("unknown option ") + a);
-            std::fputs(kConvertUsage, stderr);
-            return 2;
-        }
-    }
-    if (!haveTo) {
-        reportError("convert", "missing --to");
-        std::fputs(kConvertUsage, stderr);
-        return 2;
-    }
-    if (operands.size() > 1) {
-        reportError("convert", "at most one FILE");
-        return 2;
-    }
-    Input in;
-    if (!openInput("convert", operands.empty() ? "-" : operands[0], in)) return 2;
-
-    const std::size_t size = static_cast<std::size_t>(chunk);
-    if (bom) {
-        static const std::uint8_t utf8Bom[] = {0xEF, 0xBB, 0xBF}, leBom[] = {0xFF, 0xFE}, beBom[] = {0xFE, 0xFF};
-        if (to == Encoding::Utf8) writeOut(utf8Bom, 3);
-        else writeOut(to == Encoding::Utf16le ? leBom : beBom, 2);
-    }
-
+// Converts one input (each FILE on its own: a byte-order mark at its start
+// is read as one); false after an error (reported).
+bool convertInput(Input& in, Encoding from, Encoding to, std::size_t size) {
     // Every path goes through the library: UTF-8 input is decoded to UTF-16
     // (in the output's byte order, or as an intermediate for UTF-8 output);
     // UTF-16 input is decoded to UTF-8 (the output, or the intermediate).
@@ -136,17 +87,76 @@ int runConvert(int argc, char** argv) {
         }
         if (!ok || last || outputFailed()) break;
     }
-    closeInput(in);
     if (readError) {
-        reportError("convert", in.name + ": read error");
-        return 2;
+        reportError("convert", readErrorText(in));
+        return false;
     }
     if (ok && toBytes && from != Encoding::Utf8 && toBytes->oddByteLeft()) {
         reportError("convert", in.name + ": the input ends inside a UTF-16 unit; its last byte was dropped");
+        return false;
+    }
+    return ok && !outputFailed();
+}
+
+}  // namespace
+
+int runConvert(int argc, char** argv) {
+    bool haveTo = false, bom = false;
+    Encoding from = Encoding::Utf8, to = Encoding::Utf8;
+    long long chunk = static_cast<long long>(kChunk);
+    std::vector<std::string> operands;
+    OptionParser args("convert", argc, argv);
+    std::string value;
+    while (args.next()) {
+        if (args.isOperand()) {
+            operands.push_back(args.operand());
+        } else if (args.is("--help")) {
+            std::fputs(kConvertUsage, stdout);
+            return 0;
+        } else if (args.is("--to") || args.is("--from")) {
+            const bool isTo = args.is("--to");
+            const std::string name = args.current();
+            if (!args.text(value)) return 2;
+            if (!parseEncoding(value.c_str(), isTo ? to : from)) {
+                reportError("convert", name + " needs utf8, utf16le or utf16be (any case, \"-\" allowed), not \"" +
+                                           value + "\"");
+                return 2;
+            }
+            haveTo |= isTo;
+        } else if (args.is("--bom")) {
+            bom = true;
+        } else if (args.is("--chunk-size")) {
+            if (!args.number(1, 1 << 30, chunk)) return 2;
+        } else {
+            args.unknown(kConvertUsage);
+            return 2;
+        }
+    }
+    if (args.failed()) return 2;
+    if (!haveTo) {
+        reportError("convert", "missing --to");
+        std::fputs(kConvertUsage, stderr);
         return 2;
     }
-    if (!ok || outputFailed()) return 2;
-    return 0;
+    const std::size_t size = static_cast<std::size_t>(chunk);
+    if (bom) {
+        static const std::uint8_t utf8Bom[] = {0xEF, 0xBB, 0xBF}, leBom[] = {0xFF, 0xFE}, beBom[] = {0xFE, 0xFF};
+        if (to == Encoding::Utf8) writeOut(utf8Bom, 3);
+        else writeOut(to == Encoding::Utf16le ? leBom : beBom, 2);
+    }
+    if (operands.empty()) operands.push_back("-");
+    bool error = false;
+    for (const std::string& path : operands) {
+        Input in;
+        if (!openInput("convert", path, in)) {
+            error = true;
+            continue;
+        }
+        if (!convertInput(in, from, to, size)) error = true;
+        closeInput(in);
+        if (outputFailed()) return 2;
+    }
+    return error ? 2 : 0;
 }
 
 }  // namespace cli

@@ -40,6 +40,8 @@ const char kGrepUsage[] =
     "      --extended            white space and # comments in patterns are ignored\n"
     "      --bytes               matches may start at any byte (default: UTF-8 characters)\n"
     "      --match-limit=N       match limit of the pattern (default 10000)\n"
+    "      --line-by-line        search each line on its own, never whole buffers (the\n"
+    "                            lines found are the same; slower)\n"
     "Selection and output:\n"
     "  -v, --invert-match        select the lines that do not match\n"
     "  -m, --max-count=NUM       stop after NUM selected lines\n"
@@ -79,7 +81,7 @@ struct GrepOptions {
     bool patternGiven = false;
     GrepPatternOptions pattern;
     std::string compileOptions;
-    bool bytes = false;
+    bool bytes = false, lineByLine = false;
     long long matchLimit = -1;
     bool invert = false, count = false, filesWith = false, filesWithout = false, quiet = false;
     bool only = false, lineNumbers = false, byteOffset = false, nullAfterName = false;
@@ -516,7 +518,7 @@ void Grep::searchPath(const std::string& path, const std::string& shown, bool co
     }
     closeInput(in);
     if (error) {
-        fail(shown + ": " + std::strerror(errno ? errno : EIO), true);
+        fail(readErrorText(in), true);
         return;
     }
     searchText(shown, reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
@@ -593,6 +595,8 @@ int runGrep(int argc, char** argv) {
             opt.bytes = true;
         } else if (args.is("--match-limit")) {
             if (!args.number(0, INT_MAX, opt.matchLimit)) return 2;
+        } else if (args.is("--line-by-line")) {
+            opt.lineByLine = true;
         } else if (args.is('v', "--invert-match")) {
             opt.invert = true;
         } else if (args.is('m', "--max-count")) {
@@ -706,7 +710,7 @@ int runGrep(int argc, char** argv) {
         return 2;
     }
     // Whole buffers are searched with "^" and "$" at every line.
-    bool safe = opt.compileOptions.find_first_of("sx") == std::string::npos;
+    bool safe = !opt.lineByLine && opt.compileOptions.find_first_of("sx") == std::string::npos;
     for (const std::string& p : opt.patterns)
         if (safe) safe = lineSafe(opt.pattern.fixed ? grepPattern({p}, GrepPatternOptions{true, false, false, false}) : p);
     zun::Regex bufferRegex;

@@ -1,6 +1,7 @@
 // zunch hash: the shift-XOR, MSCS or SJ2 hash of files or of a text, read in
 // chunks.
 #include "common.h"
+#include "options.h"
 #include "utf_stream.h"
 
 #include <cstring>
@@ -137,7 +138,7 @@ bool hashInput(Kind kind, bool utf16, std::size_t chunk, Input& in, std::uint32_
             if (!stream.feed(buf.data(), got)) return false;
             if (got < buf.size()) break;
         }
-        if (readError) reportError("hash", in.name + ": read error");
+        if (readError) reportError("hash", readErrorText(in));
         return !readError && stream.finish(h);
     }
     HashStream<std::uint16_t> stream(kind, kUnitHashes);
@@ -148,7 +149,7 @@ bool hashInput(Kind kind, bool utf16, std::size_t chunk, Input& in, std::uint32_
         if (!units.feed(buf.data(), got, last)) return false;
         if (last) break;
     }
-    if (readError) reportError("hash", in.name + ": read error");
+    if (readError) reportError("hash", readErrorText(in));
     return !readError && stream.finish(h);
 }
 
@@ -170,43 +171,32 @@ int runHash(int argc, char** argv) {
     std::string text;
     long long chunk = static_cast<long long>(kChunk);
     std::vector<std::string> operands;
-    bool optionsDone = false;
-    for (int i = 1; i < argc; ++i) {
-        const char* a = argv[i];
-        if (optionsDone || a[0] != '-' || std::strcmp(a, "-") == 0) {
-            operands.push_back(a);
-        } else if (std::strcmp(a, "--") == 0) {
-            optionsDone = true;
-        } else if (std::strcmp(a, "--help") == 0) {
+    OptionParser args("hash", argc, argv);
+    while (args.next()) {
+        if (args.isOperand()) {
+            operands.push_back(args.operand());
+        } else if (args.is("--help")) {
             std::fputs(kHashUsage, stdout);
             return 0;
-        } else if (std::strcmp(a, "--xor") == 0) {
+        } else if (args.is("--xor")) {
             kind = Kind::Xor;
-        } else if (std::strcmp(a, "--mscs") == 0) {
+        } else if (args.is("--mscs")) {
             kind = Kind::Mscs;
-        } else if (std::strcmp(a, "--sj2") == 0) {
+        } else if (args.is("--sj2")) {
             kind = Kind::Sj2;
-        } else if (std::strcmp(a, "--utf16") == 0) {
+        } else if (args.is("--utf16")) {
             utf16 = true;
-        } else if (std::strcmp(a, "-s") == 0) {
-            if (i + 1 >= argc) {
-                reportError("hash", "-s needs a TEXT");
-                return 2;
-            }
+        } else if (args.is('s', "--string")) {
+            if (!args.text(text)) return 2;
             haveText = true;
-            text = argv[++i];
-        } else if (std::strcmp(a, "--chunk-size") == 0) {
-            if (i + 1 >= argc || !parseNumber(argv[i + 1], 1, 1 << 30, chunk)) {
-                reportError("hash", "--chunk-size needs a number from 1 to 1073741824");
-                return 2;
-            }
-            ++i;
+        } else if (args.is("--chunk-size")) {
+            if (!args.number(1, 1 << 30, chunk)) return 2;
         } else {
-            reportError("hash", std::string("unknown option ") + a);
-            std::fputs(kHashUsage, stderr);
+            args.unknown(kHashUsage);
             return 2;
         }
     }
+    if (args.failed()) return 2;
     if (haveText && !operands.empty()) {
         reportError("hash", "either FILE... or -s TEXT, not both");
         return 2;

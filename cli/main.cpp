@@ -18,7 +18,8 @@ const char kUsage[] =
 
 int printVersion() {
     const ZunLibVersion& v = zun::version();
-    std::printf("%s %s, built %s\n", v.name, v.version, v.buildDate);
+    // The record's build date is a fixed text, not when this was built.
+    std::printf("%s %s\n", v.name, v.version);
     std::printf("version %d.%d.%d, build 0x%08x, target %s\n", static_cast<int>(v.major),
                 static_cast<int>(v.minor), static_cast<int>(v.majorBuild), static_cast<unsigned>(v.build),
                 v.targetCpu);

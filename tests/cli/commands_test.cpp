@@ -35,17 +35,21 @@ TEST(Commands, VersionPrintsTheLibraryRecord) {
     clitest::Run r = runTool({"version"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out,
-              "zunCH Vesk (n8) 2021.2 (r0xf3439343), built Feb 26 2021\n"
+              "zunCH Vesk (n8) 2021.2 (r0xf3439343)\n"
               "version 2021.2.0, build 0xf3439343, target n8\n");
 }
 
 TEST(Commands, FindPrintsOffsetsAndLinesOfALiteral) {
     std::string path = clitest::tempFile("find.txt", "one two\nthree two two\n");
-    clitest::Run r = runTool({"find", path, "two"});
+    clitest::Run r = runTool({"find", "two", path});
     EXPECT_EQ(r.out, path + ":4: one two\n" + path + ":14: three two two\n" + path + ":18: three two two\n");
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(runTool({"find", path, "four"}).status, 1);
-    EXPECT_EQ(runTool({"find", path}).status, 2);
+    EXPECT_EQ(runTool({"find", "four", path}).status, 1);
+    EXPECT_EQ(runTool({"find"}).status, 2);
+    // Several files, and standard input by default.
+    std::string other = clitest::tempFile("find2.txt", "two\n");
+    EXPECT_EQ(runTool({"find", "two", other, other}).out, other + ":0: two\n" + other + ":0: two\n");
+    EXPECT_EQ(runTool({"find", "wo"}, "a two\n").out, "-:3: a two\n");
 }
 
 }  // namespace

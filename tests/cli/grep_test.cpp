@@ -51,8 +51,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Every match is found in the context of its whole line.
         GrepCase{"only matches after look-behind", {"-o", "(?<=a)t"}, "t\nt\nt\nt\nt\n", 0},
         GrepCase{"empty matches are not printed", {"-o", "z*"}, "", 0},
-        GrepCase{"extended syntax", {"-x", "c a t  # a comment"}, "The cat sat\ncatalogue\n", 0},
-        GrepCase{"combined flags", {"-ixc", "C A T"}, "3\n", 0},
+        GrepCase{"extended syntax", {"--extended", "c a t  # a comment"}, "The cat sat\ncatalogue\n", 0},
+        GrepCase{"combined flags", {"-ic", "--extended", "C A T"}, "3\n", 0},
         GrepCase{"anchors per line", {"^c"}, "catalogue\n", 0},
         GrepCase{"last line without newline", {"feline"}, "no feline here\n", 0},
         GrepCase{"empty pattern matches every line", {"-c", ""}, "5\n", 0},
@@ -139,7 +139,7 @@ TEST(Grep, StopsWithStatusTwoWhenTheMatchLimitRunsOut) {
     clitest::Run r = runTool({"grep", "--match-limit", "40", "(?:a|aa)*[bc]"}, subject + "\n");
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("zunStsMatchLimitExceeded (-188)"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("-:1"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("(standard input):1:"), std::string::npos) << r.err;
 }
 
 TEST(Grep, ReportsMissingFilesAndBadOptionsWithStatusTwo) {
@@ -149,7 +149,7 @@ TEST(Grep, ReportsMissingFilesAndBadOptionsWithStatusTwo) {
     // A match elsewhere does not hide the error.
     std::string good = tempFile("grep_good.txt", "a\n");
     EXPECT_EQ(runTool({"grep", "a", good, "/nonexistent/zunch-test"}).status, 2);
-    EXPECT_EQ(runTool({"grep", "-q", "a"}).status, 2);
+    EXPECT_EQ(runTool({"grep", "--no-such-option", "a"}).status, 2);
     EXPECT_EQ(runTool({"grep"}).status, 2);
     EXPECT_EQ(runTool({"grep", "--match-limit", "-1", "a"}).status, 2);
 }

@@ -57,13 +57,13 @@ std::string tempFile(const std::string& name, const std::string& content) {
     return path;
 }
 
-Run runTool(const std::vector<std::string>& args, const std::string& input) {
+namespace {
+
+Run runCommand(const std::string& commandLine, const std::string& input) {
     static int counter = 0;
     std::string base = folder() + "/run" + std::to_string(getpid()) + "_" + std::to_string(counter++);
     std::string in = tempFile(base.substr(folder().size() + 1) + ".in", input);
-    std::string cmd = quote(ZUNCH_TOOL);
-    for (const std::string& a : args) cmd += " " + quote(a);
-    cmd += " <" + quote(in) + " >" + quote(base + ".out") + " 2>" + quote(base + ".err");
+    std::string cmd = "(" + commandLine + ") <" + quote(in) + " >" + quote(base + ".out") + " 2>" + quote(base + ".err");
     int raw = std::system(cmd.c_str());
     Run r;
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -73,6 +73,34 @@ Run runTool(const std::vector<std::string>& args, const std::string& input) {
     std::remove((base + ".out").c_str());
     std::remove((base + ".err").c_str());
     return r;
+}
+
+}  // namespace
+
+Run runTool(const std::vector<std::string>& args, const std::string& input) {
+    std::string cmd = quote(ZUNCH_TOOL);
+    for (const std::string& a : args) cmd += " " + quote(a);
+    return runCommand(cmd, input);
+}
+
+Run runProgram(const std::string& program, const std::vector<std::string>& args, const std::string& input) {
+    std::string cmd = quote(program);
+    for (const std::string& a : args) cmd += " " + quote(a);
+    return runCommand(cmd, input);
+}
+
+Run runShell(const std::string& commandLine) {
+    return runCommand("zunch() { " + quote(ZUNCH_TOOL) + " \"$@\"; }; " + commandLine, std::string());
+}
+
+bool haveProgram(const std::string& program) {
+    return std::system(("command -v " + quote(program) + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::string tempFolder(const std::string& name) {
+    std::string path = folder() + "/" + name;
+    std::filesystem::create_directories(path);
+    return path;
 }
 
 std::string randomBytes(std::size_t n, std::uint32_t seed, const std::string& alphabet) {

@@ -1,0 +1,106 @@
+// zunch grep beside GNU grep: the same options give the same output, exit
+// status and messages (bar the program's name) on the same files. Runs where
+// GNU grep is installed; patterns are ones both syntaxes read alike.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "tool_runner.h"
+
+namespace {
+
+const char kA[] =
+    "the cat sat\n"
+    "on the mat\n"
+    "a.b and a-b\n"
+    "concatenate\n"
+    "the dog\n"
+    "\n"
+    "CAT in capitals\n"
+    "cat\n"
+    "last line, no cat\n"
+    "tail";
+const char kB[] = "dog\ncat dog\n\ncats\n";
+
+std::string fixtures() {
+    static const std::string dir = [] {
+        const std::string d = clitest::tempFolder("gnu");
+        std::ofstream(d + "/a.txt", std::ios::binary) << kA;
+        std::ofstream(d + "/b.txt", std::ios::binary) << kB;
+        std::ofstream(d + "/pats.txt", std::ios::binary) << "dog\nmat\n";
+        std::ofstream(d + "/bin.dat", std::ios::binary) << std::string("head\nzero\0here cat\n", 20) << "cat again\n";
+        clitest::tempFolder("gnu/sub");
+        std::ofstream(d + "/sub/c.txt", std::ios::binary) << "a cat\nno\n";
+        std::ofstream(d + "/sub/d.log", std::ios::binary) << "cat log\n";
+        return d;
+    }();
+    return dir;
+}
+
+std::string quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+struct GnuCase {
+    std::vector<std::string> args;
+};
+void PrintTo(const GnuCase& c, std::ostream* os) {
+    for (const std::string& a : c.args) *os << a << ' ';
+}
+
+class BesideGnuGrep : public testing::TestWithParam<GnuCase> {};
+
+TEST_P(BesideGnuGrep, GivesTheSameOutputStatusAndMessages) {
+    if (!clitest::haveProgram("grep")) GTEST_SKIP() << "GNU grep is not installed";
+    const GnuCase& c = GetParam();
+    std::string args;
+    bool fixed = false;
+    for (const std::string& a : c.args) {
+        args += " " + quote(a);
+        if (a == "-F") fixed = true;
+    }
+    const std::string cd = "cd " + quote(fixtures()) + " && ";
+    clitest::Run ours = clitest::runShell(cd + "zunch grep" + args);
+    clitest::Run gnu = clitest::runShell(cd + "LC_ALL=C grep" + std::string(fixed ? "" : " -E") + args);
+    EXPECT_EQ(ours.out, gnu.out);
+    EXPECT_EQ(ours.status, gnu.status) << ours.err;
+    std::string err = ours.err;
+    for (std::size_t at; (at = err.find("zunch: grep: ")) != std::string::npos;) err.replace(at, 13, "grep: ");
+    EXPECT_EQ(err, gnu.err);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, BesideGnuGrep,
+    testing::Values(
+        GnuCase{{"-n", "the", "a.txt"}}, GnuCase{{"-c", "cat", "a.txt", "b.txt"}}, GnuCase{{"-v", "cat", "a.txt"}},
+        GnuCase{{"-vc", "cat", "a.txt"}}, GnuCase{{"-l", "dog", "a.txt", "b.txt", "sub/c.txt"}},
+        GnuCase{{"-L", "dog", "a.txt", "b.txt", "sub/c.txt"}}, GnuCase{{"-q", "cat", "a.txt"}},
+        GnuCase{{"-q", "zebra", "a.txt"}}, GnuCase{{"-q", "cat", "missing.txt", "a.txt"}},
+        GnuCase{{"-w", "cat", "a.txt", "b.txt"}}, GnuCase{{"-x", "cat", "a.txt", "b.txt"}},
+        GnuCase{{"-x", "-e", "cat", "-e", "dog", "b.txt"}}, GnuCase{{"-F", "a.b", "a.txt"}},
+        GnuCase{{"-F", "-x", "cat", "a.txt"}}, GnuCase{{"-e", "cat", "-e", "dog", "a.txt"}},
+        GnuCase{{"-f", "pats.txt", "a.txt", "b.txt"}}, GnuCase{{"-i", "CAT", "a.txt"}},
+        GnuCase{{"-ic", "CAT", "a.txt"}}, GnuCase{{"-H", "cat", "a.txt"}},
+        GnuCase{{"-hn", "cat", "a.txt", "b.txt"}}, GnuCase{{"-b", "cat", "a.txt"}},
+        GnuCase{{"-ob", "ca.", "a.txt"}}, GnuCase{{"-on", "[a-z]+t\\b", "a.txt"}},
+        GnuCase{{"-n", "-A1", "cat", "a.txt"}}, GnuCase{{"-B2", "dog", "a.txt"}},
+        GnuCase{{"-C1", "-n", "cat", "a.txt", "b.txt"}}, GnuCase{{"-2", "dog", "a.txt"}},
+        GnuCase{{"--context=1", "mat", "a.txt"}}, GnuCase{{"-nv", "-B1", "cat", "a.txt"}},
+        GnuCase{{"-m2", "cat", "a.txt"}}, GnuCase{{"-m", "1", "-A2", "cat", "a.txt"}},
+        GnuCase{{"--max-count=2", "-c", "cat", "a.txt"}}, GnuCase{{"-m0", "cat", "a.txt"}},
+        GnuCase{{"-nv", "-m2", "cat", "a.txt"}}, GnuCase{{"-s", "cat", "missing.txt"}},
+        GnuCase{{"cat", "missing.txt", "b.txt"}}, GnuCase{{"cat", "sub"}}, GnuCase{{"-s", "cat", "sub", "b.txt"}},
+        GnuCase{{"cat", "bin.dat"}}, GnuCase{{"-c", "cat", "bin.dat"}}, GnuCase{{"-a", "cat", "bin.dat"}},
+        GnuCase{{"-I", "cat", "bin.dat", "b.txt"}}, GnuCase{{"--binary-files=without-match", "cat", "bin.dat"}},
+        GnuCase{{"--binary-files=text", "-n", "here", "bin.dat"}}, GnuCase{{"-l", "cat", "bin.dat"}},
+        GnuCase{{"-r", "cat", "sub"}}, GnuCase{{"-r", "log", "."}}, GnuCase{{"-rh", "cat", "sub"}},
+        GnuCase{{"-rc", "cat", "sub"}}, GnuCase{{"-r", "--include=*.log", "cat", "sub"}},
+        GnuCase{{"-r", "--exclude=*.log", "cat", "sub"}}, GnuCase{{"-r", "--exclude-dir=sub", "cat", "sub", "b.txt"}},
+        GnuCase{{"-R", "log"}}, GnuCase{{"-lZ", "cat", "a.txt", "b.txt"}},
+        GnuCase{{"--color=always", "-n", "cat", "a.txt", "b.txt"}},
+        GnuCase{{"--color=always", "-C1", "dog", "a.txt"}}, GnuCase{{"--color=never", "cat", "b.txt"}},
+        GnuCase{{"cat", "-n", "b.txt"}}, GnuCase{{"-c", "", "a.txt"}}, GnuCase{{"-e", "cat", "--", "-n"}}));
+
+}  // namespace
