@@ -106,7 +106,9 @@ class Grep {
 public:
     Grep(const GrepOptions& opt, Searcher s) : opt_(opt), s_(s) {}
 
-    void searchPath(const std::string& path, const std::string& shown, bool commandLine);
+    // type: the entry's type from its folder (DT_UNKNOWN: ask the file system).
+    void searchPath(const std::string& path, const std::string& shown, bool commandLine,
+                    unsigned char type = DT_UNKNOWN);
     bool anySelected() const { return anySelected_; }
     bool error() const { return error_; }
     bool stopped() const { return stop_; }
@@ -138,8 +140,10 @@ private:
     bool printedGroup_ = false;  // some line already printed (for "--" between context groups)
     std::string out_;
     std::string name_;
-    static constexpr std::size_t kMinWindow = 64 * 1024, kMaxWindow = 16 << 20;
-    std::size_t window_ = kMinWindow;
+    static constexpr std::size_t kMinWindow = 4096, kMaxWindow = 16 << 20;
+    std::size_t window_ = 64 * 1024;
+    static constexpr off_t kMapFrom = 4 << 20;
+    std::vector<std::uint8_t> file_;
 };
 
 void Grep::fail(const std::string& message, bool fileMessage) {
@@ -445,19 +449,20 @@ void Grep::searchDirectory(const std::string& path, const std::string& shown) {
         fail(shown + ": " + std::strerror(errno), true);
         return;
     }
-    std::vector<std::string> names;
+    std::vector<std::pair<std::string, unsigned char>> entries;
     while (dirent* e = readdir(dir))
-        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.push_back(e->d_name);
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+            entries.emplace_back(e->d_name, e->d_type);
     closedir(dir);
-    for (const std::string& n : names) {
+    for (const auto& [n, type] : entries) {
         if (stop_ || fatal_) return;
         const std::string child = path == "." && shown.empty() ? n : path + (path.back() == '/' ? "" : "/") + n;
-        searchPath(child, child, false);
+        searchPath(child, child, false, type);
     }
 }
 
-void Grep::searchPath(const std::string& path, const std::string& shown, bool commandLine) {
-    if (path == "-") {
+void Grep::searchPath(const std::string& path, const std::string& shown, bool commandLine, unsigned char type) {
+    if (path == "-" && commandLine) {
         Input in;
         if (!openInput("grep", path, in)) return;
         std::string text;
@@ -466,14 +471,17 @@ void Grep::searchPath(const std::string& path, const std::string& shown, bool co
         else error_ = true;
         return;
     }
-    struct stat info;
     const bool follow = commandLine || opt_.dereference;
-    if ((follow ? stat(path.c_str(), &info) : lstat(path.c_str(), &info)) != 0) {
-        fail(shown + ": " + std::strerror(errno), true);
-        return;
+    if (type == DT_UNKNOWN || (type == DT_LNK && follow)) {
+        struct stat info;
+        if ((follow ? stat(path.c_str(), &info) : lstat(path.c_str(), &info)) != 0) {
+            fail(shown + ": " + std::strerror(errno), true);
+            return;
+        }
+        type = S_ISDIR(info.st_mode) ? DT_DIR : S_ISREG(info.st_mode) ? DT_REG : S_ISLNK(info.st_mode) ? DT_LNK : DT_FIFO;
     }
-    if (S_ISLNK(info.st_mode)) return;  // not followed with -r
-    if (S_ISDIR(info.st_mode)) {
+    if (type == DT_LNK) return;  // not followed with -r
+    if (type == DT_DIR) {
         if (!opt_.recursive) {
             fail(shown + ": Is a directory", true);
             return;
@@ -483,14 +491,15 @@ void Grep::searchPath(const std::string& path, const std::string& shown, bool co
         return;
     }
     if (excludedFile(path)) return;
-    if (!commandLine && !S_ISREG(info.st_mode)) return;  // devices and pipes met while recursing
+    if (!commandLine && type != DT_REG) return;  // devices and pipes met while recursing
     const int fd = open(path.c_str(), O_RDONLY);
     if (fd < 0) {
         fail(shown + ": " + std::strerror(errno), true);
         return;
     }
-    if (S_ISREG(info.st_mode) && info.st_size > 0 && info.st_size <= INT_MAX) {
-        // A regular file is searched where it lies.
+    struct stat info;
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= kMapFrom && info.st_size <= INT_MAX) {
+        // A large file is searched where it lies.
         void* map = mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
         if (map != MAP_FAILED) {
             close(fd);
@@ -499,29 +508,22 @@ void Grep::searchPath(const std::string& path, const std::string& shown, bool co
             return;
         }
     }
-    Input in;
-    in.name = shown;
-    in.file = fdopen(fd, "rb");
-    if (!in.file) {
-        fail(shown + ": " + std::strerror(errno), true);
-        close(fd);
-        return;
-    }
-    in.owned = true;
-    std::string text;
-    bool error = false;
-    std::vector<std::uint8_t> buf(kChunk);
+    // Smaller files (and pipes) are read into one buffer kept for all files.
+    std::size_t used = 0;
     for (;;) {
-        std::size_t got = readChunk(in, buf.data(), buf.size(), error);
-        text.append(reinterpret_cast<const char*>(buf.data()), got);
-        if (got < buf.size()) break;
+        if (file_.size() - used < kChunk) file_.resize(file_.size() + std::max(file_.size(), kChunk));
+        const ssize_t got = read(fd, file_.data() + used, file_.size() - used);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            fail(shown + ": " + std::strerror(errno), true);
+            close(fd);
+            return;
+        }
+        if (got == 0) break;
+        used += static_cast<std::size_t>(got);
     }
-    closeInput(in);
-    if (error) {
-        fail(readErrorText(in), true);
-        return;
-    }
-    searchText(shown, reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+    close(fd);
+    searchText(shown, file_.data(), used);
 }
 
 bool readPatternFile(const std::string& path, std::vector<std::string>& patterns) {
