@@ -12,6 +12,7 @@ install(TARGETS zunch EXPORT zunchTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${CMAKE_SOURCE_DIR}/include/zunch.h ${CMAKE_SOURCE_DIR}/include/zunch.hpp
+              ${CMAKE_SOURCE_DIR}/include/zunch_status.h
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 
 if(TARGET zunch_cli)
@@ -19,6 +20,8 @@ if(TARGET zunch_cli)
 endif()
 if(EXISTS ${CMAKE_SOURCE_DIR}/docs/zunch.1)
   install(FILES ${CMAKE_SOURCE_DIR}/docs/zunch.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  # The page refers to the reference for the whole syntax and every export.
+  install(FILES ${CMAKE_SOURCE_DIR}/docs/reference.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 endif()
 
 install(EXPORT zunchTargets NAMESPACE zunch:: FILE zunchTargets.cmake DESTINATION ${ZUNCH_CMAKE_DIR})

@@ -16,6 +16,13 @@
 #ifndef ZUNCH_HPP
 #define ZUNCH_HPP
 
+// One clear message instead of a page of errors from older language levels.
+#if !defined(__cplusplus)
+#error "zunch.hpp is the C++ layer: from C include zunch.h (and zunch_status.h for status names)"
+#elif (defined(_MSVC_LANG) ? _MSVC_LANG : __cplusplus) < 201703L
+#error "zunch.hpp needs C++17 or later (for example -std=c++17); from older C++ include zunch.h"
+#else
+
 #include "zunch.h"
 
 #include <climits>
@@ -807,5 +814,7 @@ private:
 }  // namespace zun
 
 #undef ZUNCH_HPP_MODE
+
+#endif  // the language level
 
 #endif  // ZUNCH_HPP
