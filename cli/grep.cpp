@@ -13,10 +13,17 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <fnmatch.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#if !defined(_WIN32)
+#include <sys/mman.h>
+#endif
+
+#include "glob.h"
+
+#ifndef O_BINARY
+#define O_BINARY 0
+#endif
 
 namespace cli {
 
@@ -76,6 +83,43 @@ const char kGrepUsage[] =
 
 enum class BinaryFiles { Binary, Text, WithoutMatch };
 
+// What a folder entry is, where the folder tells (saves a stat per file).
+enum class Entry { Unknown, File, Folder, Link, Other };
+
+Entry entryOf(const dirent* e) {
+#if defined(_DIRENT_HAVE_D_TYPE)
+    switch (e->d_type) {
+    case DT_REG: return Entry::File;
+    case DT_DIR: return Entry::Folder;
+    case DT_LNK: return Entry::Link;
+    case DT_UNKNOWN: return Entry::Unknown;
+    default: return Entry::Other;
+    }
+#else
+    (void)e;
+    return Entry::Unknown;
+#endif
+}
+
+// stat, or lstat where symbolic links exist and are not to be followed.
+int statEntry(const std::string& path, bool follow, struct stat* info) {
+#if defined(_WIN32)
+    (void)follow;
+    return stat(path.c_str(), info);
+#else
+    return follow ? stat(path.c_str(), info) : lstat(path.c_str(), info);
+#endif
+}
+
+Entry entryOf(const struct stat& info) {
+    if (S_ISDIR(info.st_mode)) return Entry::Folder;
+    if (S_ISREG(info.st_mode)) return Entry::File;
+#if defined(S_ISLNK)
+    if (S_ISLNK(info.st_mode)) return Entry::Link;
+#endif
+    return Entry::Other;
+}
+
 struct GrepOptions {
     std::vector<std::string> patterns;
     bool patternGiven = false;
@@ -106,9 +150,9 @@ class Grep {
 public:
     Grep(const GrepOptions& opt, Searcher s) : opt_(opt), s_(s) {}
 
-    // type: the entry's type from its folder (DT_UNKNOWN: ask the file system).
+    // type: the entry's type as its folder tells it.
     void searchPath(const std::string& path, const std::string& shown, bool commandLine,
-                    unsigned char type = DT_UNKNOWN);
+                    Entry type = Entry::Unknown);
     bool anySelected() const { return anySelected_; }
     bool error() const { return error_; }
     bool stopped() const { return stop_; }
@@ -142,7 +186,7 @@ private:
     std::string name_;
     static constexpr std::size_t kMinWindow = 4096, kMaxWindow = 16 << 20;
     std::size_t window_ = 64 * 1024;
-    static constexpr off_t kMapFrom = 4 << 20;
+    static constexpr long long kMapFrom = 4 << 20;
     std::vector<std::uint8_t> file_;
 };
 
@@ -432,7 +476,7 @@ bool matchesGlob(const std::vector<std::string>& globs, const std::string& path)
     const std::size_t slash = path.find_last_of('/');
     const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
     for (const std::string& g : globs)
-        if (fnmatch(g.c_str(), base.c_str(), 0) == 0 || fnmatch(g.c_str(), path.c_str(), 0) == 0) return true;
+        if (globMatch(g.c_str(), base.c_str()) || globMatch(g.c_str(), path.c_str())) return true;
     return false;
 }
 
@@ -449,10 +493,10 @@ void Grep::searchDirectory(const std::string& path, const std::string& shown) {
         fail(shown + ": " + std::strerror(errno), true);
         return;
     }
-    std::vector<std::pair<std::string, unsigned char>> entries;
+    std::vector<std::pair<std::string, Entry>> entries;
     while (dirent* e = readdir(dir))
         if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
-            entries.emplace_back(e->d_name, e->d_type);
+            entries.emplace_back(e->d_name, entryOf(e));
     closedir(dir);
     for (const auto& [n, type] : entries) {
         if (stop_ || fatal_) return;
@@ -461,7 +505,7 @@ void Grep::searchDirectory(const std::string& path, const std::string& shown) {
     }
 }
 
-void Grep::searchPath(const std::string& path, const std::string& shown, bool commandLine, unsigned char type) {
+void Grep::searchPath(const std::string& path, const std::string& shown, bool commandLine, Entry type) {
     if (path == "-" && commandLine) {
         Input in;
         if (!openInput("grep", path, in)) return;
@@ -472,16 +516,16 @@ void Grep::searchPath(const std::string& path, const std::string& shown, bool co
         return;
     }
     const bool follow = commandLine || opt_.dereference;
-    if (type == DT_UNKNOWN || (type == DT_LNK && follow)) {
+    if (type == Entry::Unknown || (type == Entry::Link && follow)) {
         struct stat info;
-        if ((follow ? stat(path.c_str(), &info) : lstat(path.c_str(), &info)) != 0) {
+        if (statEntry(path, follow, &info) != 0) {
             fail(shown + ": " + std::strerror(errno), true);
             return;
         }
-        type = S_ISDIR(info.st_mode) ? DT_DIR : S_ISREG(info.st_mode) ? DT_REG : S_ISLNK(info.st_mode) ? DT_LNK : DT_FIFO;
+        type = entryOf(info);
     }
-    if (type == DT_LNK) return;  // not followed with -r
-    if (type == DT_DIR) {
+    if (type == Entry::Link) return;  // not followed with -r
+    if (type == Entry::Folder) {
         if (!opt_.recursive) {
             fail(shown + ": Is a directory", true);
             return;
@@ -491,12 +535,13 @@ void Grep::searchPath(const std::string& path, const std::string& shown, bool co
         return;
     }
     if (excludedFile(path)) return;
-    if (!commandLine && type != DT_REG) return;  // devices and pipes met while recursing
-    const int fd = open(path.c_str(), O_RDONLY);
+    if (!commandLine && type != Entry::File) return;  // devices and pipes met while recursing
+    const int fd = open(path.c_str(), O_RDONLY | O_BINARY);
     if (fd < 0) {
         fail(shown + ": " + std::strerror(errno), true);
         return;
     }
+#if !defined(_WIN32)
     struct stat info;
     if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= kMapFrom && info.st_size <= INT_MAX) {
         // A large file is searched where it lies.
@@ -508,11 +553,13 @@ void Grep::searchPath(const std::string& path, const std::string& shown, bool co
             return;
         }
     }
+#endif
     // Smaller files (and pipes) are read into one buffer kept for all files.
     std::size_t used = 0;
     for (;;) {
         if (file_.size() - used < kChunk) file_.resize(file_.size() + std::max(file_.size(), kChunk));
-        const ssize_t got = read(fd, file_.data() + used, file_.size() - used);
+        const std::size_t room = std::min<std::size_t>(file_.size() - used, 1u << 30);
+        const auto got = read(fd, file_.data() + used, static_cast<unsigned>(room));
         if (got < 0) {
             if (errno == EINTR) continue;
             fail(shown + ": " + std::strerror(errno), true);
@@ -679,7 +726,7 @@ int runGrep(int argc, char** argv) {
         else if (colorWhen == "never" || colorWhen == "no" || colorWhen == "none") opt.color = false;
         else if (colorWhen == "auto" || colorWhen == "tty" || colorWhen == "if-tty") {
             const char* term = std::getenv("TERM");
-            opt.color = isatty(STDOUT_FILENO) && term && std::strcmp(term, "dumb") != 0;
+            opt.color = isatty(fileno(stdout)) && term && std::strcmp(term, "dumb") != 0;
         } else {
             reportError("grep", "--color takes never, always or auto, not \"" + colorWhen + "\"");
             return 2;

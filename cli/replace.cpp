@@ -11,8 +11,13 @@
 #include <climits>
 #include <cstring>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#if defined(_WIN32)
+#include <io.h>
+#include <windows.h>
+#endif
 
 namespace cli {
 
@@ -134,6 +139,36 @@ bool replaceText(const Job& job, const std::string& name, const std::string& tex
     return true;
 }
 
+// A new temporary file beside path, open for writing; -1 on failure.
+int createTemporary(const std::string& path, std::string& temp) {
+    temp = path + ".zunch-XXXXXX";
+#if defined(_WIN32)
+    if (_mktemp_s(temp.data(), temp.size() + 1) != 0) return -1;
+    return _open(temp.c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY, _S_IREAD | _S_IWRITE);
+#else
+    return mkstemp(temp.data());
+#endif
+}
+
+// Flushed to the disk, so that the rename never publishes a partial file.
+bool syncFile(std::FILE* file) {
+    if (std::fflush(file) != 0) return false;
+#if defined(_WIN32)
+    return _commit(_fileno(file)) == 0;
+#else
+    return fsync(fileno(file)) == 0;
+#endif
+}
+
+// The temporary file takes the place of the original in one step.
+bool replaceFile(const std::string& temp, const std::string& path) {
+#if defined(_WIN32)
+    return MoveFileExA(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+#else
+    return std::rename(temp.c_str(), path.c_str()) == 0;
+#endif
+}
+
 // Replaces into a temporary file beside path and renames it over path.
 bool replaceInPlace(const Job& job, const std::string& path, const std::string& text) {
     struct stat info;
@@ -141,8 +176,8 @@ bool replaceInPlace(const Job& job, const std::string& path, const std::string& 
         reportError("replace", path + ": " + std::strerror(errno));
         return false;
     }
-    std::string temp = path + ".zunch-XXXXXX";
-    int fd = mkstemp(temp.data());
+    std::string temp;
+    int fd = createTemporary(path, temp);
     if (fd < 0) {
         reportError("replace", path + ": cannot create a temporary file: " + std::strerror(errno));
         return false;
@@ -160,16 +195,18 @@ bool replaceInPlace(const Job& job, const std::string& path, const std::string& 
         reportError("replace", path + ": cannot write the temporary file: " + std::strerror(out.error()));
         ok = false;
     }
-    if (ok && (std::fflush(file) != 0 || fsync(fileno(file)) != 0)) {
+    if (ok && !syncFile(file)) {
         reportError("replace", path + ": cannot write the temporary file: " + std::strerror(errno));
         ok = false;
     }
+#if !defined(_WIN32)
     if (ok) fchmod(fileno(file), info.st_mode & 07777);
+#endif
     if (std::fclose(file) != 0 && ok) {
         reportError("replace", path + ": cannot write the temporary file: " + std::strerror(errno));
         ok = false;
     }
-    if (ok && std::rename(temp.c_str(), path.c_str()) != 0) {
+    if (ok && !replaceFile(temp, path)) {
         reportError("replace", path + ": cannot replace the file: " + std::strerror(errno));
         ok = false;
     }

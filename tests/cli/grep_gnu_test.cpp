@@ -98,7 +98,8 @@ INSTANTIATE_TEST_SUITE_P(
         GnuCase{{"-r", "cat", "sub"}}, GnuCase{{"-r", "log", "."}}, GnuCase{{"-rh", "cat", "sub"}},
         GnuCase{{"-rc", "cat", "sub"}}, GnuCase{{"-r", "--include=*.log", "cat", "sub"}},
         GnuCase{{"-r", "--exclude=*.log", "cat", "sub"}}, GnuCase{{"-r", "--exclude-dir=sub", "cat", "sub", "b.txt"}},
-        GnuCase{{"-R", "log"}}, GnuCase{{"-lZ", "cat", "a.txt", "b.txt"}},
+        GnuCase{{"-R", "log"}}, GnuCase{{"-r", "--include=?.txt", "cat", "."}},
+        GnuCase{{"-r", "--exclude=[!c].*", "cat", "."}}, GnuCase{{"-r", "--include=*.[lt]*", "-l", "cat"}}, GnuCase{{"-lZ", "cat", "a.txt", "b.txt"}},
         GnuCase{{"--color=always", "-n", "cat", "a.txt", "b.txt"}},
         GnuCase{{"--color=always", "-C1", "dog", "a.txt"}}, GnuCase{{"--color=never", "cat", "b.txt"}},
         GnuCase{{"cat", "-n", "b.txt"}}, GnuCase{{"-c", "", "a.txt"}}, GnuCase{{"-e", "cat", "--", "-n"}}));
