@@ -1,5 +1,7 @@
 #include "match_sequence.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdint>
 
 namespace cli {
@@ -11,6 +13,8 @@ namespace {
 constexpr std::size_t kCharBytes = 6;
 // Beyond this the window would be most of a piece: search from the start.
 constexpr std::size_t kMaxContext = std::size_t(1) << 20;
+// Records of one piece (16 bytes each), whatever the number of groups.
+constexpr std::size_t kPieceRecords = std::size_t(1) << 20;
 
 }  // namespace
 
@@ -42,7 +46,7 @@ std::size_t contextBytes(const std::string& pattern) {
 MatchSequence::MatchSequence(ZunRegExpState* state, const std::uint8_t* text, std::size_t length, std::size_t per,
                              std::size_t context, bool utf8, std::size_t maxMatches)
     : state_(state), text_(text), length_(length), per_(per), context_(context), utf8_(utf8),
-      maxMatches_(maxMatches ? maxMatches : 1) {}
+      maxMatches_(std::max<std::size_t>(1, std::min(maxMatches, kPieceRecords / per))) {}
 
 // The replacement export searches with every match's whole record followed
 // by its groups; with an empty format and a one-byte output it only searches.
@@ -113,7 +117,14 @@ bool MatchSequence::next(std::vector<ZunRegExpFind>& records, std::size_t& count
                 }
             }
             if (last == 0) {
-                matches *= 2;  // no such match yet: look further at once
+                // No such match yet: look further at once (the array stays
+                // within what one call can count).
+                if (matches > static_cast<std::size_t>(INT_MAX) / (2 * per_)) {
+                    status = zunStsBadSize;
+                    done_ = true;
+                    return false;
+                }
+                matches *= 2;
                 continue;
             }
         }
