@@ -44,8 +44,8 @@ TEST_P(WholeInput, EveryPieceAndBufferSizeGivesTheOneCallResult) {
         ASSERT_TRUE(expected.ok());
         std::vector<std::string> base = {"replace", "-g"};
         for (const char* o = c.options; *o; ++o) base.push_back(std::string("-") + *o);
-        for (int piece : {1, 2, 3, 5, 8, 1000}) {
-            for (int buffer : {1, 7}) {
+        for (int piece : {1, 2, 3, 4, 5, 6, 7, 8, 64, 1000}) {
+            for (int buffer : {1, 2, 3, 7}) {
                 std::vector<std::string> args = base;
                 args.insert(args.end(), {"--piece=" + std::to_string(piece), "--buffer-size=" + std::to_string(buffer),
                                          c.pattern, c.format});
