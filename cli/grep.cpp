@@ -236,6 +236,8 @@ bool Grep::nextMatchingLine(const std::uint8_t* text, std::size_t length, std::s
                 continue;
             }
             const std::size_t at = static_cast<std::size_t>(rec.start - text);
+            // An empty match after the last line break starts no line.
+            if (at == length && text[length - 1] == '\n') return false;
             window_ = std::clamp<std::size_t>(4 * (at - from), kMinWindow, kMaxWindow);
             const void* nl = std::memchr(text + at, '\n', length - at);
             end = nl ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(nl) - text) : length;
