@@ -2,7 +2,8 @@
 // library. Byte searches run on random bytes with the value absent or only at
 // the far end (the last byte forwards, the first byte backwards); substring
 // searches run on an English novel with needles of 1 to 16 bytes that are
-// absent or occur once near the end. Every benchmark checks its answer once.
+// absent or occur once near the end; byte-set searches run on random bytes
+// outside the set, beside strcspn. Every benchmark checks its answer once.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <random>
 #include <string>
 #include <string_view>
@@ -245,6 +247,98 @@ BENCHMARK(BM_zunsFindRev_8u)->Apply(textArgs);
 BENCHMARK(BM_string_view_rfind)->Apply(textArgs);
 BENCHMARK(BM_zunsFind_Z_8u)->Apply(textArgs);
 BENCHMARK(BM_strstr)->Apply(textArgs);
+
+// ---- byte-set search: random bytes outside the set ----
+// Sets are the first n bytes of one of two lists: printable ASCII led by bytes
+// rare in text ("ascii": high nibbles 2 to 7), or a fixed shuffle of 1..255
+// ("any": every high nibble). The source holds no member and no zero, and a
+// zero after it ends the string for strcspn.
+
+enum SetKind { Ascii = 0, AnyByte = 1 };
+
+std::string setOf(int kind, int n) {
+    std::string list;
+    if (kind == Ascii) {
+        list = "ZQX@#%$&[]9735()/*46:2_8+=<>{}|~";
+        for (int c = 0x20; c < 0x7F; ++c)
+            if (list.find(char(c)) == std::string::npos) list += char(c);
+    } else {
+        for (int c = 1; c < 256; ++c) list += char(c);
+        std::mt19937 rng(7);
+        std::shuffle(list.begin(), list.end(), rng);
+    }
+    return list.substr(0, size_t(n));
+}
+
+struct SetData {
+    std::string set;
+    std::vector<uint8_t> storage;  // 4 MiB of non-members, then a zero
+    const uint8_t* p;
+};
+
+const SetData& setData(int kind, int n) {
+    static std::vector<std::unique_ptr<SetData>> cache(2 * 256);
+    auto& slot = cache[size_t(kind * 256 + n)];
+    if (!slot) {
+        slot = std::make_unique<SetData>();
+        slot->set = setOf(kind, n);
+        std::vector<uint8_t> outside;
+        for (int c = 1; c < 256; ++c)
+            if (slot->set.find(char(c)) == std::string::npos) outside.push_back(uint8_t(c));
+        slot->storage.resize((4u << 20) + 64 + 1);
+        uint8_t* base = slot->storage.data() + (64 - reinterpret_cast<uintptr_t>(slot->storage.data()) % 64) % 64;
+        std::mt19937 rng(3);
+        for (size_t i = 0; i < (4u << 20); ++i) base[i] = outside[rng() % outside.size()];
+        base[4u << 20] = 0;
+        slot->p = base;
+    }
+    return *slot;
+}
+
+// range(0): source size; range(1): set kind; range(2): set size.
+template <class Search>
+void runSet(benchmark::State& state, Search search) {
+    const int size = int(state.range(0));
+    const SetData& d = setData(int(state.range(1)), int(state.range(2)));
+    uint8_t* p = const_cast<uint8_t*>(d.p);
+    const uint8_t after = p[size];
+    p[size] = 0;
+    if (search(p, size, d.set) != -1) state.SkipWithError("wrong answer");
+    for (auto _ : state) benchmark::DoNotOptimize(search(p, size, d.set));
+    state.SetBytesProcessed(int64_t(state.iterations()) * size);
+    p[size] = after;
+}
+
+void BM_zunsFindCAny_8u(benchmark::State& s) {
+    runSet(s, [](const uint8_t* p, int n, const std::string& set) {
+        int i;
+        zunsFindCAny_8u(p, n, u8p(set), int(set.size()), &i);
+        return i;
+    });
+}
+void BM_strcspn(benchmark::State& s) {
+    runSet(s, [](const uint8_t* p, int n, const std::string& set) {
+        const size_t r = std::strcspn(reinterpret_cast<const char*>(p), set.c_str());
+        return r == size_t(n) ? -1 : int(r);
+    });
+}
+void BM_zunsFindRevCAny_8u(benchmark::State& s) {
+    runSet(s, [](const uint8_t* p, int n, const std::string& set) {
+        int i;
+        zunsFindRevCAny_8u(p, n, u8p(set), int(set.size()), &i);
+        return i;
+    });
+}
+
+void setArgs(benchmark::internal::Benchmark* b) {
+    for (int n : {1, 4, 9, 10, 17, 32, 64})
+        for (int size : {16, 256, 4096, 65536, 4 << 20}) b->Args({size, Ascii, n});
+    for (int n : {10, 17, 32, 64, 128, 200})
+        for (int size : {16, 256, 4096, 65536, 4 << 20}) b->Args({size, AnyByte, n});
+}
+BENCHMARK(BM_zunsFindCAny_8u)->Apply(setArgs);
+BENCHMARK(BM_strcspn)->Apply(setArgs);
+BENCHMARK(BM_zunsFindRevCAny_8u)->Apply(setArgs);
 
 }  // namespace
 

@@ -151,7 +151,8 @@ BENCHMARK_TEMPLATE(mapBench, 4)->Name("ReplaceC/byte_loop")->Arg(4 << 10)->Arg(6
 BENCHMARK_TEMPLATE(mapBench, 5)->Name("Map/memcpy")->Arg(4 << 10)->Arg(64 << 10);
 
 // ---- concatenation, insertion and removal ------------------------------------
-// The peers make the same moves with memcpy and memmove.
+// The peers make the same moves with memcpy and memmove; a concatenation is
+// also set beside one memcpy of the whole result ("memcpy_whole").
 
 template <int Which>
 void editBench(benchmark::State& state) {
@@ -187,20 +188,25 @@ void editBench(benchmark::State& state) {
             std::memcpy(dst.p, a.p, half);
             std::memcpy(dst.p + half, a.p + half + piece, n - half - piece);
             break;
+        case 8: std::memcpy(dst.p, a.p, n); break;
         }
         benchmark::DoNotOptimize(dst.p[n / 2]);
         benchmark::ClobberMemory();
     }
     setBytes(state, n);
 }
-BENCHMARK_TEMPLATE(editBench, 0)->Name("Concat/zunch")->Arg(4 << 10)->Arg(64 << 10);
-BENCHMARK_TEMPLATE(editBench, 1)->Name("Concat/memcpy")->Arg(4 << 10)->Arg(64 << 10);
-BENCHMARK_TEMPLATE(editBench, 2)->Name("Insert/zunch")->Arg(4 << 10)->Arg(64 << 10);
-BENCHMARK_TEMPLATE(editBench, 3)->Name("Insert/memcpy")->Arg(4 << 10)->Arg(64 << 10);
-BENCHMARK_TEMPLATE(editBench, 4)->Name("InsertRemoveInPlace/zunch")->Arg(4 << 10)->Arg(64 << 10);
-BENCHMARK_TEMPLATE(editBench, 5)->Name("InsertRemoveInPlace/memmove")->Arg(4 << 10)->Arg(64 << 10);
-BENCHMARK_TEMPLATE(editBench, 6)->Name("Remove/zunch")->Arg(4 << 10)->Arg(64 << 10);
-BENCHMARK_TEMPLATE(editBench, 7)->Name("Remove/memcpy")->Arg(4 << 10)->Arg(64 << 10);
+void editSizes(benchmark::internal::Benchmark* b) {
+    for (int n : {256, 4 << 10, 64 << 10, 4 << 20}) b->Arg(n);
+}
+BENCHMARK_TEMPLATE(editBench, 0)->Name("Concat/zunch")->Apply(editSizes);
+BENCHMARK_TEMPLATE(editBench, 1)->Name("Concat/memcpy")->Apply(editSizes);
+BENCHMARK_TEMPLATE(editBench, 8)->Name("Concat/memcpy_whole")->Apply(editSizes);
+BENCHMARK_TEMPLATE(editBench, 2)->Name("Insert/zunch")->Apply(editSizes);
+BENCHMARK_TEMPLATE(editBench, 3)->Name("Insert/memcpy")->Apply(editSizes);
+BENCHMARK_TEMPLATE(editBench, 4)->Name("InsertRemoveInPlace/zunch")->Apply(editSizes);
+BENCHMARK_TEMPLATE(editBench, 5)->Name("InsertRemoveInPlace/memmove")->Apply(editSizes);
+BENCHMARK_TEMPLATE(editBench, 6)->Name("Remove/zunch")->Apply(editSizes);
+BENCHMARK_TEMPLATE(editBench, 7)->Name("Remove/memcpy")->Apply(editSizes);
 
 }  // namespace
 

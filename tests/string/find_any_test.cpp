@@ -6,7 +6,9 @@
 #include <zunch.h>
 
 #include <climits>
+#include <random>
 #include <string>
+#include <vector>
 
 using zuntest::ByteSlot;
 
@@ -94,6 +96,93 @@ TEST(FindAny, SingleMemberIsFoundFromBothEnds) {
                 EXPECT_EQ(find(zunsFindCAny_8u, src, set), pos) << len << " " << setLen;
                 EXPECT_EQ(find(zunsFindRevCAny_8u, src, set), pos) << len << " " << setLen;
             }
+        }
+    }
+}
+
+using zun::FindAnyMethod;
+constexpr FindAnyMethod kMethods[] = {FindAnyMethod::Broadcast, FindAnyMethod::Nibbles, FindAnyMethod::FlagTable};
+
+const char* nameOf(FindAnyMethod m) {
+    switch (m) {
+    case FindAnyMethod::Broadcast: return "broadcast";
+    case FindAnyMethod::Nibbles: return "nibbles";
+    case FindAnyMethod::FlagTable: return "flag table";
+    }
+    return "?";
+}
+
+// Sets that steer the nibble tables into each of their forms: high nibbles
+// in distinct buckets (ASCII, upper half only), or sharing one (h and h + 8
+// both present), and the edges of the byte range.
+std::vector<std::vector<uint8_t>> setsOfEveryShape(std::mt19937& rng) {
+    std::vector<std::vector<uint8_t>> sets = {
+        {0x41}, {0x00, 0xFF}, {0x7F, 0x80, 0x00}, {'a', 'b', 'c', 'd'},                 // broadcast sizes
+        zuntest::bytesOf("ZQX@#%$&[]"), zuntest::bytesOf("aeiouAEIOU0123456789,.;:!?"),  // ASCII
+        {0x80, 0x9F, 0xC3, 0xE2, 0xF0, 0xFF},                                              // upper half only
+        {0x21, 0xA1, 0x30},                                                                 // 0x2_ and 0xA_ share a bucket
+        {0x00, 0x80, 0x0F, 0x8F, 0x70, 0xF0, 0x7F, 0xFF},                                   // the corners
+    };
+    for (int size : {5, 9, 16, 17, 40, 100, 128, 200, 255}) sets.push_back(zuntest::randomBytes(rng, size, 0, 255));
+    std::vector<uint8_t> all(256);
+    for (int b = 0; b < 256; ++b) all[b] = uint8_t(b);
+    sets.push_back(all);
+    return sets;
+}
+
+// Every method against the double loop at every source length from 0 to 320
+// and every alignment, source and set placed right before an inaccessible
+// page with canaries around them, members planted at random or not at all.
+TEST(FindAny, EveryMethodAgreesWithTheReferenceAtEveryLengthAndAlignment) {
+    ByteSlot src, set;
+    std::mt19937 rng(41);
+    for (const auto& members : setsOfEveryShape(rng)) {
+        const int setLen = int(members.size());
+        bool isMember[256] = {};
+        for (uint8_t b : members) isMember[b] = true;
+        std::vector<uint8_t> outside;
+        for (int b = 0; b < 256; ++b)
+            if (!isMember[b]) outside.push_back(uint8_t(b));
+        for (int len = 0; len <= 320; ++len) {
+            std::vector<uint8_t> data(size_t(len), 0);
+            for (auto& b : data) b = outside.empty() ? members[0] : outside[rng() % outside.size()];
+            const int planted = len == 0 ? 0 : int(rng() % 4);  // 0: none, else 1 to 3 members
+            for (int k = 0; k < planted; ++k) data[rng() % len] = members[rng() % setLen];
+            const int want = zun::findAnyScalar(data.data(), len, members.data(), setLen);
+            const int wantRev = zun::findAnyRevScalar(data.data(), len, members.data(), setLen);
+            for (int align = 0; align < 16; ++align) {
+                const uint8_t* ps = src.place(size_t(len), size_t(align), data.data());
+                const uint8_t* pa = set.place(size_t(setLen), size_t(align * 7 % 16), members.data());
+                for (FindAnyMethod m : kMethods) {
+                    ASSERT_EQ(zun::findAnyBy(m, ps, len, pa, setLen), want)
+                        << nameOf(m) << " set " << setLen << " len " << len << " align " << align;
+                    ASSERT_EQ(zun::findAnyRevBy(m, ps, len, pa, setLen), wantRev)
+                        << nameOf(m) << " backward, set " << setLen << " len " << len << " align " << align;
+                }
+            }
+        }
+    }
+}
+
+// Each of the 256 byte values alone in a block is a member exactly when the
+// set holds it, for sets whose high nibbles do and do not share buckets.
+TEST(FindAny, NibbleTablesAreExactForEveryByteValue) {
+    std::mt19937 rng(43);
+    for (int round = 0; round < 60; ++round) {
+        auto members = zuntest::randomBytes(rng, 5 + rng() % 120, 0, 255);
+        if (round % 3 == 0)  // upper half only: never two nibbles in one bucket
+            for (auto& b : members) b |= 0x80;
+        bool isMember[256] = {};
+        for (uint8_t b : members) isMember[b] = true;
+        for (int v = 0; v < 256; ++v) {
+            const std::vector<uint8_t> block(40, uint8_t(v));
+            const int want = isMember[v] ? 0 : -1;
+            const int wantRev = isMember[v] ? 39 : -1;
+            ASSERT_EQ(zun::findAnyBy(FindAnyMethod::Nibbles, block.data(), 40, members.data(), int(members.size())), want)
+                << "value " << v << " round " << round;
+            ASSERT_EQ(zun::findAnyRevBy(FindAnyMethod::Nibbles, block.data(), 40, members.data(), int(members.size())),
+                      wantRev)
+                << "value " << v << " round " << round;
         }
     }
 }
