@@ -119,7 +119,9 @@ inline int compareLong(const u8* a, const u8* b, int len) {
 
 }  // namespace
 
-int compareBytes(const u8* a, const u8* b, int len) {
+// The kernels' bodies, inlined into the exports so that a call costs one
+// call; the kernel functions below serve the tests.
+__attribute__((always_inline)) inline int compareBody(const u8* a, const u8* b, int len) {
     if (len < 16) return compareShort(a, b, len);
     if (len <= 64) {
         // Blocks at 0, 16, 32 as far as they fit, then the block ending at the end.
@@ -159,7 +161,7 @@ int equalBytesScalar(const u8* a, const u8* b, int len) {
     return 1;
 }
 
-int equalBytes(const u8* a, const u8* b, int len) {
+__attribute__((always_inline)) inline int equalBody(const u8* a, const u8* b, int len) {
     if (len < 16) {
         if (len >= 8) return (load64(a) == load64(b)) & (load64(a + len - 8) == load64(b + len - 8));
         for (int i = 0; i < len; ++i)
@@ -195,6 +197,9 @@ int equalBytes(const u8* a, const u8* b, int len) {
     if (i == len) return 1;
     return allLanes(equal64<false>(a + len - 64, b + len - 64));
 }
+
+int compareBytes(const u8* a, const u8* b, int len) { return compareBody(a, b, len); }
+int equalBytes(const u8* a, const u8* b, int len) { return equalBody(a, b, len); }
 
 namespace {
 
@@ -302,7 +307,7 @@ using zun::u8;
 ZunStatus zunsCompare_8u(const uint8_t* pSrc1, const uint8_t* pSrc2, int len, int* pResult) {
     if (!pSrc1 || !pSrc2 || !pResult) return zunStsNullPtr;
     if (len < 0) return zunStsBadLength;
-    *pResult = zun::compareBytes(pSrc1, pSrc2, len);
+    *pResult = zun::compareBody(pSrc1, pSrc2, len);
     return zunStsOk;
 }
 
@@ -316,6 +321,6 @@ ZunStatus zunsCompareIgnoreCaseLatin_8u(const uint8_t* pSrc1, const uint8_t* pSr
 ZunStatus zunsEqual_8u(const uint8_t* pSrc1, const uint8_t* pSrc2, int len, int* pResult) {
     if (!pSrc1 || !pSrc2 || !pResult) return zunStsNullPtr;
     if (len < 0) return zunStsBadLength;
-    *pResult = zun::equalBytes(pSrc1, pSrc2, len);
+    *pResult = zun::equalBody(pSrc1, pSrc2, len);
     return zunStsOk;
 }

@@ -1,8 +1,10 @@
 // Concatenation, insertion, removal and byte replacement. The callers size
-// the destinations; the results are assembled with the block primitives,
-// for which a zero length copies nothing.
+// the destinations; the results are assembled with the block kernels, inline
+// here (the exports have checked their arguments already), for which a zero
+// length copies nothing.
 #include "core/base.h"
 #include "core/block.h"
+#include "core/cache_size.h"
 #include "string/edit_kernels.h"
 #include "string/lane_map.h"
 
@@ -31,6 +33,9 @@ void replaceByte(const u8* pSrc, u8* pDst, int len, u8 oldVal, u8 newVal) {
 
 namespace {
 
+__attribute__((always_inline)) inline void copyPart(const u8* s, u8* d, int n) { copyInline(s, d, size_t(n), cacheSize); }
+__attribute__((always_inline)) inline void movePart(const u8* s, u8* d, int n) { moveInline(s, d, size_t(n)); }
+
 // Appends the strings of a list, each after delim when withDelim and k > 0.
 // An element is checked when it is reached; the earlier ones stay written.
 ZunStatus concatList(const u8* const* pSrcArr, const int* srcLenArr, int numSrc, bool withDelim, u8 delim,
@@ -44,7 +49,7 @@ ZunStatus concatList(const u8* const* pSrcArr, const int* srcLenArr, int numSrc,
         if (!src) return zunStsNullPtr;
         if (len < 0) return zunStsBadLength;
         if (withDelim && k > 0) *out++ = delim;
-        if (src != out) copyBytes(src, out, len);  // a string already in place stays
+        if (src != out) copyPart(src, out, len);  // a string already in place stays
         out += len;
     }
     return zunStsOk;
@@ -63,8 +68,8 @@ using zun::u8;
 ZunStatus zunsConcat_8u(const uint8_t* pSrc1, int len1, const uint8_t* pSrc2, int len2, uint8_t* pDst) {
     if (!pSrc1 || !pSrc2 || !pDst) return zunStsNullPtr;
     if (len1 < 0 || len2 < 0) return zunStsBadLength;
-    if (pSrc1 != pDst) zun::copyBytes(pSrc1, pDst, len1);  // appending to pSrc1 in place
-    zun::copyBytes(pSrc2, pDst + len1, len2);
+    if (pSrc1 != pDst) zun::copyPart(pSrc1, pDst, len1);  // appending to pSrc1 in place
+    zun::copyPart(pSrc2, pDst + len1, len2);
     return zunStsOk;
 }
 
@@ -81,10 +86,10 @@ ZunStatus zunsInsert_8u(const uint8_t* pSrc, int srcLen, const uint8_t* pInsert,
                         int startIndex) {
     if (!pSrc || !pInsert || !pDst) return zunStsNullPtr;
     if (srcLen < 0 || insertLen < 0 || startIndex < 0 || startIndex > srcLen) return zunStsBadLength;
-    if (pDst != pSrc) zun::copyBytes(pSrc, pDst, startIndex);
+    if (pDst != pSrc) zun::copyPart(pSrc, pDst, startIndex);
     // The tail moves up, which is what leaves pDst == pSrc correct.
-    zun::moveBytes(pSrc + startIndex, pDst + size_t(startIndex) + size_t(insertLen), srcLen - startIndex);
-    zun::copyBytes(pInsert, pDst + startIndex, insertLen);
+    zun::movePart(pSrc + startIndex, pDst + size_t(startIndex) + size_t(insertLen), srcLen - startIndex);
+    zun::copyPart(pInsert, pDst + startIndex, insertLen);
     return zunStsOk;
 }
 
@@ -96,8 +101,8 @@ ZunStatus zunsInsert_8u_I(const uint8_t* pInsert, int insertLen, uint8_t* pSrcDs
     // The new length must still be a length.
     if (int64_t(len) + int64_t(insertLen) > INT32_MAX) return zunStsBadLength;
     if (insertLen == 0) return zunStsOk;
-    zun::moveBytes(pSrcDst + startIndex, pSrcDst + startIndex + insertLen, len - startIndex);
-    zun::copyBytes(pInsert, pSrcDst + startIndex, insertLen);
+    zun::movePart(pSrcDst + startIndex, pSrcDst + startIndex + insertLen, len - startIndex);
+    zun::copyPart(pInsert, pSrcDst + startIndex, insertLen);
     *pSrcDstLen = len + insertLen;
     return zunStsOk;
 }
@@ -107,8 +112,8 @@ ZunStatus zunsRemove_8u(const uint8_t* pSrc, int srcLen, uint8_t* pDst, int star
     if (removeLen < 0 || startIndex < 0 || !zun::withinLength(startIndex, removeLen, srcLen))
         return zunStsBadLength;
     const int tail = startIndex + removeLen;
-    zun::copyBytes(pSrc, pDst, startIndex);
-    zun::copyBytes(pSrc + tail, pDst + startIndex, srcLen - tail);
+    zun::copyPart(pSrc, pDst, startIndex);
+    zun::copyPart(pSrc + tail, pDst + startIndex, srcLen - tail);
     return zunStsOk;
 }
 
@@ -118,7 +123,7 @@ ZunStatus zunsRemove_8u_I(uint8_t* pSrcDst, int* pSrcDstLen, int startIndex, int
     if (removeLen < 0 || len < 0 || startIndex < 0 || !zun::withinLength(startIndex, removeLen, len))
         return zunStsBadLength;
     const int tail = startIndex + removeLen;
-    zun::moveBytes(pSrcDst + tail, pSrcDst + startIndex, len - tail);
+    zun::movePart(pSrcDst + tail, pSrcDst + startIndex, len - tail);
     *pSrcDstLen = len - removeLen;
     return zunStsOk;
 }

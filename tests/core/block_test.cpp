@@ -106,6 +106,57 @@ TEST(BlockPrimitives, MoveOverlappingUpAndDownKeepsTheOriginalBytes) {
     }
 }
 
+// Lengths around the switch to string instructions, at every source and
+// destination alignment, with canaries and a guard page around the data.
+TEST(BlockPrimitives, CopyMoveAndFillAroundTheStringInstructionThreshold) {
+    std::mt19937 rng(29);
+    ByteSlot src(8192), dst(8192);
+    const size_t t = zun::repCopyFrom, f = zun::repFillFrom;
+    for (size_t len : {t - 65, t - 1, t, t + 1, t + 15, t + 64, t + 100, f - 1, f, f + 1, f + 17, 3 * f + 33}) {
+        const auto data = zuntest::randomBytes(rng, len);
+        for (int sa = 0; sa < 16; ++sa) {
+            const uint8_t* s = src.place(len, sa, data.data());
+            for (int da = 0; da < 16; ++da) {
+                for (int op = 0; op < 3; ++op) {
+                    uint8_t* d = dst.place(len, da);
+                    if (op == 0) zun::copyBytes(s, d, int(len));
+                    else if (op == 1) zun::moveBytes(s, d, int(len));
+                    else zun::fillBytes(0xC7, d, int(len));
+                    ASSERT_EQ(dst.bytes(), op < 2 ? data : std::vector<uint8_t>(len, 0xC7))
+                        << op << " len " << len << " src " << sa << " dst " << da;
+                    ASSERT_TRUE(dst.untouchedAround()) << op << " len " << len << " dst " << da;
+                }
+            }
+        }
+    }
+}
+
+// Overlapping moves past the threshold, the ranges closer and farther apart
+// than the distance from which an upward move uses the string copy.
+TEST(BlockPrimitives, LongOverlappingMovesKeepTheOriginalBytes) {
+    std::mt19937 rng(31);
+    const size_t t = zun::repCopyFrom;
+    for (int shift : {1, 8, 63, 64, 65, 1000, -1, -8, -63, -64, -65, -1000}) {
+        const size_t gap = size_t(shift < 0 ? -shift : shift);
+        for (size_t len : {t - 1, t, t + 1, t + 77, 3 * t + 5}) {
+            for (int da : {0, 5, 15}) {
+                GuardedBuffer buf(len + gap + 16);
+                uint8_t* base = buf.data() + buf.size() - len - gap;
+                base -= (reinterpret_cast<uintptr_t>(base + (shift > 0 ? shift : 0)) - da) & 15;
+                uint8_t* from = shift > 0 ? base : base + gap;
+                uint8_t* to = shift > 0 ? base + gap : base;
+                const auto before = zuntest::randomBytes(rng, len + gap);
+                std::memcpy(base, before.data(), before.size());
+                std::vector<uint8_t> want(before);
+                zun::moveBytesScalar(want.data() + (from - base), want.data() + (to - base), len);
+                zun::moveBytes(from, to, int(len));
+                ASSERT_EQ(std::vector<uint8_t>(base, base + len + gap), want)
+                    << "shift " << shift << " len " << len << " dst align " << da;
+            }
+        }
+    }
+}
+
 TEST(BlockPrimitives, MoveOntoItselfLeavesTheBytes) {
     std::mt19937 rng(9);
     auto data = zuntest::randomBytes(rng, 300);

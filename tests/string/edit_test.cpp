@@ -334,6 +334,54 @@ TEST(Remove, BothFormsAgreeWithAPlainRemove) {
     }
 }
 
+// Long strings, where the copies and moves leave the 64-byte steps for the
+// string instructions: every form against the plain one, for insertions and
+// removals that move long tails up and down by short and long distances.
+TEST(Edit, LongStringsAgreeWithThePlainForms) {
+    ByteSlot src(20000), ins(4000), dst(24000);
+    std::mt19937 rng(12);
+    for (int len : {1500, 2047, 2049, 3000, 9000}) {
+        const auto s = zuntest::randomBytes(rng, size_t(len));
+        for (int insLen : {1, 40, 100, 2100}) {
+            const auto i = zuntest::randomBytes(rng, size_t(insLen));
+            for (int at : {0, len / 3, len}) {
+                const int align = (len + insLen + at) % 16;
+                const auto want = referenceInsert(s, i, at);
+                const uint8_t* pi = ins.place(size_t(insLen), size_t((align + 7) % 16), i.data());
+                uint8_t* pd = dst.place(size_t(len + insLen), size_t(align));
+                ASSERT_EQ(zunsInsert_8u(src.place(size_t(len), size_t((align + 3) % 16), s.data()), len, pi, insLen,
+                                        pd, at),
+                          zunStsOk);
+                ASSERT_EQ(dst.bytes(), want) << len << " " << insLen << " " << at;
+                ASSERT_TRUE(dst.untouchedAround());
+
+                pd = dst.place(size_t(len + insLen), size_t(align));
+                std::copy(s.begin(), s.end(), pd);
+                int ioLen = len;
+                ASSERT_EQ(zunsInsert_8u_I(pi, insLen, pd, &ioLen, at), zunStsOk);
+                ASSERT_EQ(dst.bytes(), want) << "in place " << len << " " << insLen << " " << at;
+                ASSERT_TRUE(dst.untouchedAround());
+
+                // Removing what was inserted gives the source back, in place and not.
+                const auto back = referenceRemove(want, at, insLen);
+                uint8_t* pr = src.place(size_t(len), size_t(align));
+                ASSERT_EQ(zunsRemove_8u(pd, len + insLen, pr, at, insLen), zunStsOk);
+                ASSERT_EQ(src.bytes(), back);
+                ASSERT_TRUE(src.untouchedAround());
+                ASSERT_EQ(zunsRemove_8u_I(pd, &ioLen, at, insLen), zunStsOk);
+                ASSERT_EQ(ioLen, len);
+                ASSERT_TRUE(std::equal(back.begin(), back.end(), pd)) << "in place " << len << " " << at;
+
+                const std::vector<uint8_t> tail(s.begin() + at, s.end());
+                pd = dst.place(tail.size() + size_t(insLen), size_t(align));
+                ASSERT_EQ(zunsConcat_8u(tail.empty() ? pi : tail.data(), int(tail.size()), pi, insLen, pd), zunStsOk);
+                ASSERT_EQ(dst.bytes(), concat(tail, i));
+                ASSERT_TRUE(dst.untouchedAround());
+            }
+        }
+    }
+}
+
 TEST(Remove, ArgumentFaultsWriteNothing) {
     std::string src = "abcdef";
     struct Case {
