@@ -1,8 +1,9 @@
 // Search for the first or last byte of a string that belongs to a set.
 //
 // The method follows the sizes. Sources below 16 bytes go through a plain
-// double loop. Sets of one to four bytes are broadcast into that many vectors
-// and each 16-byte block is compared with every one. Larger sets become two or
+// double loop. Sets of one to four bytes (up to 16 for sources below 64
+// bytes) are broadcast into that many vectors and each 16-byte block is
+// compared with every one. Larger sets become two or
 // three 16-byte tables looked up with pshufb by the low and the high nibble of
 // every source byte; a lane whose lookups share a bit is a member. When the
 // set's high nibbles fall into distinct buckets h mod 8 (every set of ASCII
@@ -149,45 +150,87 @@ int findAnyRevTable(const u8* pSrc, int srcLen, const u8* pAnyOf, int anyOfLen) 
     return -1;
 }
 
-// The split nibble tables take a second pass over the set, about what
-// filling a flag table costs, while the flag scan costs a lookup per source
-// byte: with a source below four bytes per set byte the flag table is faster
-// (measured from 32 to 200 set bytes).
-inline bool flagTablePays(int srcLen, int anyOfLen) { return srcLen < 4 * anyOfLen; }
+// Building the nibble tables costs three loads and ORs per set byte and
+// their latency; the flag table costs a store per set byte and a lookup per
+// source byte. Measured with sets of 64 to 200 bytes: the flag table is
+// faster up to about two source bytes per set byte; with 32 set bytes or
+// fewer it never is.
+inline bool flagTablePays(int srcLen, int anyOfLen) { return anyOfLen > 32 && srcLen <= 2 * anyOfLen; }
 
+// ---- broadcast compares for short sources: up to 16 set bytes ----
+
+constexpr int shortSource = 64;
+// Below 64 source bytes the table set-up costs more than comparing every
+// block with every set byte. The source is covered by up to four blocks at
+// 0, 16, 32 (as far as they fit) and n - 16; overlapping blocks give the same
+// lanes the same answer.
+
+template <bool Forward, int Blocks>
+int shortBroadcastSearch(const u8* s, int n, const u8* set, int setLen) {
+    int at[Blocks];
+    Vec block[Blocks], hits[Blocks];
+    for (int j = 0; j < Blocks; ++j) {
+        at[j] = j == Blocks - 1 ? n - 16 : (16 * j < n - 16 ? 16 * j : n - 16);
+        block[j] = loadUnaligned(s + at[j]);
+        hits[j] = _mm_setzero_si128();
+    }
+    for (int k = 0; k < setLen; ++k) {
+        const Vec v = broadcastByte(set[k]);
+        for (int j = 0; j < Blocks; ++j) hits[j] = _mm_or_si128(hits[j], _mm_cmpeq_epi8(block[j], v));
+    }
+    for (int q = 0; q < Blocks; ++q) {
+        const int j = Forward ? q : Blocks - 1 - q;
+        if (u32 m = laneMask(hits[j])) return at[j] + (Forward ? lowestBit(m) : highestBit(m));
+    }
+    return -1;
+}
+
+template <bool Forward>
+int shortBroadcast(const u8* s, int n, const u8* set, int setLen) {
+    if (n <= 16) return shortBroadcastSearch<Forward, 1>(s, n, set, setLen);
+    if (n <= 32) return shortBroadcastSearch<Forward, 2>(s, n, set, setLen);
+    return shortBroadcastSearch<Forward, 4>(s, n, set, setLen);
+}
 
 // ---- nibble tables: any set ----
 
-// For a byte b below 0x80: lane b & 15 holds bit b >> 4. A set byte adds the
-// entry of its low seven bits to the low-nibble table of its half.
-struct alignas(16) LaneBitTable {
-    u8 bits[128][16];
+// What one set byte b adds to the two low-nibble tables: bit (b >> 4) mod 8
+// in lane b & 15 of the table of its half (0x00..0x7F lower, 0x80..0xFF
+// upper). With the high-nibble table below, building the tables is three
+// loads and three ORs per set byte.
+struct alignas(16) SetByteBits {
+    u8 lower[16], upper[16];
 };
-constexpr LaneBitTable makeLaneBits() {
-    LaneBitTable t{};
-    for (int b = 0; b < 128; ++b) t.bits[b][b & 15] = u8(1u << (b >> 4));
+struct SetByteTable {
+    SetByteBits entry[256];
+};
+constexpr SetByteTable makeSetByteTable() {
+    SetByteTable t{};
+    for (int b = 0; b < 256; ++b) {
+        u8* half = b < 0x80 ? t.entry[b].lower : t.entry[b].upper;
+        half[b & 15] = u8(1u << ((b >> 4) & 7));
+    }
     return t;
 }
-constexpr LaneBitTable laneBits = makeLaneBits();
+constexpr SetByteTable setByteTable = makeSetByteTable();
 
-// Lane h holds bit h mod 8: the bucket of high nibble h.
-alignas(16) constexpr u8 bucketBits[16] = {1, 2, 4, 8, 16, 32, 64, 128, 1, 2, 4, 8, 16, 32, 64, 128};
-// Spreads a 16-bit mask over the lanes: byte 0 to lanes 0-7, byte 1 to lanes 8-15.
-alignas(16) constexpr u8 spreadMaskBytes[16] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1};
+// What a set byte adds to the high-nibble table: in lane h = b >> 4 the
+// bit h mod 8, its bucket.
+struct alignas(16) HighNibbleBits {
+    u8 lane[16];
+};
+constexpr HighNibbleBits makeHighBit(int h) {
+    HighNibbleBits e{};
+    e.lane[h] = u8(1u << (h & 7));
+    return e;
+}
+constexpr HighNibbleBits highNibbleTable[16] = {
+    makeHighBit(0), makeHighBit(1), makeHighBit(2),  makeHighBit(3),  makeHighBit(4),  makeHighBit(5),
+    makeHighBit(6), makeHighBit(7), makeHighBit(8),  makeHighBit(9),  makeHighBit(10), makeHighBit(11),
+    makeHighBit(12), makeHighBit(13), makeHighBit(14), makeHighBit(15)};
 
-// All lanes clear for the lower half of the byte values, all set for the upper.
-alignas(16) constexpr u8 halfMasks[2][16] = {
-    {0}, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}};
-
-inline Vec laneBitsOf(u8 b) { return loadAligned(laneBits.bits[b & 0x7F]); }
 inline Vec constant(const u8* p) { return loadAligned(p); }
 
-// Low-nibble table lanes: bit h mod 8 of lane l is set when some set byte has
-// low nibble l and high nibble h (Split = false: either half merged; true:
-// the half given by the byte's top bit, `lower` for 0x00..0x7F and `upper`
-// for 0x80..0xFF). High-nibble table lane h: bit h mod 8 when h occurs
-// (Split = false) or always (Split = true). A byte b is a member exactly when
-// low[b & 15] AND high[b >> 4] is not zero.
 // Form: how the low nibble is looked up. pshufb gives 0 for lanes with the
 // top bit set, so a table indexed by the raw byte sees only 0x00..0x7F.
 enum class LowLookup {
@@ -196,6 +239,11 @@ enum class LowLookup {
     Split,      // each half its own table, `lower` and `upper`
 };
 
+// Lane l of a low-nibble table holds bit h mod 8 for every set byte h << 4 | l
+// of its half; lane h of the high table holds bit h mod 8 when some set byte
+// has high nibble h. A byte b is a member exactly when its low lookup AND
+// high[b >> 4] is not zero: when no h and h + 8 both occur, each bucket
+// stands for one high nibble and the halves can share one low table.
 template <LowLookup Form>
 struct NibbleMatch {
     Vec lower, upper, high;
@@ -215,68 +263,61 @@ struct NibbleMatch {
     }
 };
 
-// With `mayUseFlags`, a set that needs split tables and a short source go to
-// the flag table instead.
 template <bool Forward>
-int nibbleSearch(const u8* s, int n, const u8* set, int setLen, bool mayUseFlags) {
-    // One pass merges both halves and notes the high nibbles that occur.
-    Vec merged0 = _mm_setzero_si128(), merged1 = _mm_setzero_si128();
-    u32 present = 0;
+int nibbleSearch(const u8* s, int n, const u8* set, int setLen) {
+    // Two accumulators per table keep the OR chains short.
+    Vec lower0 = _mm_setzero_si128(), upper0 = _mm_setzero_si128(), high0 = _mm_setzero_si128();
+    Vec lower1 = _mm_setzero_si128(), upper1 = _mm_setzero_si128(), high1 = _mm_setzero_si128();
     int k = 0;
     for (; setLen - k >= 2; k += 2) {
         const u8 a = set[k], b = set[k + 1];
-        merged0 = _mm_or_si128(merged0, laneBitsOf(a));
-        merged1 = _mm_or_si128(merged1, laneBitsOf(b));
-        present |= (1u << (a >> 4)) | (1u << (b >> 4));
+        lower0 = _mm_or_si128(lower0, constant(setByteTable.entry[a].lower));
+        upper0 = _mm_or_si128(upper0, constant(setByteTable.entry[a].upper));
+        high0 = _mm_or_si128(high0, constant(highNibbleTable[a >> 4].lane));
+        lower1 = _mm_or_si128(lower1, constant(setByteTable.entry[b].lower));
+        upper1 = _mm_or_si128(upper1, constant(setByteTable.entry[b].upper));
+        high1 = _mm_or_si128(high1, constant(highNibbleTable[b >> 4].lane));
     }
     if (k < setLen) {
-        merged0 = _mm_or_si128(merged0, laneBitsOf(set[k]));
-        present |= 1u << (set[k] >> 4);
+        const u8 a = set[k];
+        lower0 = _mm_or_si128(lower0, constant(setByteTable.entry[a].lower));
+        upper0 = _mm_or_si128(upper0, constant(setByteTable.entry[a].upper));
+        high0 = _mm_or_si128(high0, constant(highNibbleTable[a >> 4].lane));
     }
-    if ((present & (present >> 8) & 0xFF) == 0) {
-        // Distinct buckets: lane h of the high table is bit h mod 8 where h occurs.
-        const Vec spread = _mm_shuffle_epi8(_mm_cvtsi32_si128(int(present)), constant(spreadMaskBytes));
-        const Vec bits = constant(bucketBits);
-        const Vec lower = _mm_or_si128(merged0, merged1);
-        const Vec high = _mm_and_si128(bits, _mm_cmpeq_epi8(_mm_and_si128(spread, bits), bits));
-        if (present < 0x100) {
-            const NibbleMatch<LowLookup::LowerOnly> m{lower, lower, high};
+    const Vec lower = _mm_or_si128(lower0, lower1), upper = _mm_or_si128(upper0, upper1);
+    const Vec high = _mm_or_si128(high0, high1);  // lane h: bit h mod 8 where h occurs
+    const Vec zero = _mm_setzero_si128();
+    // High nibbles h and h + 8 both occur when lanes h and h + 8 share their bit.
+    if ((laneMask(_mm_cmpeq_epi8(_mm_and_si128(high, _mm_srli_si128(high, 8)), zero)) & 0xFF) == 0xFF) {
+        if (laneMask(_mm_cmpeq_epi8(upper, zero)) == 0xFFFF) {
+            const NibbleMatch<LowLookup::LowerOnly> m{lower, upper, high};
             return Forward ? scanForward(m, s, n) : scanBackward(m, s, n);
         }
-        const NibbleMatch<LowLookup::Merged> m{lower, lower, high};
+        const NibbleMatch<LowLookup::Merged> m{_mm_or_si128(lower, upper), upper, high};
         return Forward ? scanForward(m, s, n) : scanBackward(m, s, n);
     }
-    // Some h and h + 8 both occur: the halves need tables of their own, built
-    // in a second pass that costs about as much as a flag table.
-    if (mayUseFlags && flagTablePays(n, setLen))
-        return Forward ? findAnyTable(s, n, set, setLen) : findAnyRevTable(s, n, set, setLen);
-    Vec lower = _mm_setzero_si128(), upper = _mm_setzero_si128();
-    for (k = 0; k < setLen; ++k) {
-        const u8 b = set[k];
-        const Vec inUpper = constant(halfMasks[b >> 7]);
-        const Vec bitsOfB = laneBitsOf(b);
-        lower = _mm_or_si128(lower, _mm_andnot_si128(inUpper, bitsOfB));
-        upper = _mm_or_si128(upper, _mm_and_si128(inUpper, bitsOfB));
-    }
-    const NibbleMatch<LowLookup::Split> m{lower, upper, constant(bucketBits)};
+    const NibbleMatch<LowLookup::Split> m{lower, upper, high};
     return Forward ? scanForward(m, s, n) : scanBackward(m, s, n);
 }
 
 template <bool Forward>
-int search(FindAnyMethod method, bool mayUseFlags, const u8* s, int n, const u8* set, int setLen) {
+int search(FindAnyMethod method, const u8* s, int n, const u8* set, int setLen) {
     if (n == 0 || setLen == 0) return -1;
-    if (n < 16 || (method == FindAnyMethod::Broadcast && setLen > 4))
+    const bool broadcastFits = setLen <= 4 || (n < shortSource && setLen <= 16);
+    if (n < 16 || (method == FindAnyMethod::Broadcast && !broadcastFits))
         return Forward ? findAnyLoop(s, n, set, setLen) : findAnyRevLoop(s, n, set, setLen);
     switch (method) {
-    case FindAnyMethod::Broadcast: return broadcastSearch<Forward>(s, n, set, setLen);
-    case FindAnyMethod::Nibbles: return nibbleSearch<Forward>(s, n, set, setLen, mayUseFlags);
+    case FindAnyMethod::Broadcast:
+        return setLen <= 4 ? broadcastSearch<Forward>(s, n, set, setLen) : shortBroadcast<Forward>(s, n, set, setLen);
+    case FindAnyMethod::Nibbles: return nibbleSearch<Forward>(s, n, set, setLen);
     case FindAnyMethod::FlagTable: break;
     }
     return Forward ? findAnyTable(s, n, set, setLen) : findAnyRevTable(s, n, set, setLen);
 }
 
-inline FindAnyMethod methodFor(int anyOfLen) {
-    return anyOfLen <= 4 ? FindAnyMethod::Broadcast : FindAnyMethod::Nibbles;
+inline FindAnyMethod methodFor(int srcLen, int anyOfLen) {
+    if (anyOfLen <= 4 || (srcLen < shortSource && anyOfLen <= 16)) return FindAnyMethod::Broadcast;
+    return flagTablePays(srcLen, anyOfLen) ? FindAnyMethod::FlagTable : FindAnyMethod::Nibbles;
 }
 
 }  // namespace
@@ -290,19 +331,19 @@ int findAnyRevScalar(const u8* pSrc, int srcLen, const u8* pAnyOf, int anyOfLen)
 }
 
 int findAnyBy(FindAnyMethod method, const u8* pSrc, int srcLen, const u8* pAnyOf, int anyOfLen) {
-    return search<true>(method, false, pSrc, srcLen, pAnyOf, anyOfLen);
+    return search<true>(method, pSrc, srcLen, pAnyOf, anyOfLen);
 }
 
 int findAnyRevBy(FindAnyMethod method, const u8* pSrc, int srcLen, const u8* pAnyOf, int anyOfLen) {
-    return search<false>(method, false, pSrc, srcLen, pAnyOf, anyOfLen);
+    return search<false>(method, pSrc, srcLen, pAnyOf, anyOfLen);
 }
 
 int findAny(const u8* pSrc, int srcLen, const u8* pAnyOf, int anyOfLen) {
-    return search<true>(methodFor(anyOfLen), true, pSrc, srcLen, pAnyOf, anyOfLen);
+    return search<true>(methodFor(srcLen, anyOfLen), pSrc, srcLen, pAnyOf, anyOfLen);
 }
 
 int findAnyRev(const u8* pSrc, int srcLen, const u8* pAnyOf, int anyOfLen) {
-    return search<false>(methodFor(anyOfLen), true, pSrc, srcLen, pAnyOf, anyOfLen);
+    return search<false>(methodFor(srcLen, anyOfLen), pSrc, srcLen, pAnyOf, anyOfLen);
 }
 
 }  // namespace zun

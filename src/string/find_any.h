@@ -14,7 +14,8 @@ int findAnyRevScalar(const u8* pSrc, int srcLen, const u8* pAnyOf, int anyOfLen)
 
 // The methods findAny picks from by sizes, callable one by one so that each
 // can be checked against the scalar reference on every input:
-//   Broadcast  one vector per set byte, OR of the equality masks (1 to 4 bytes);
+//   Broadcast  one vector per set byte, OR of the equality masks (1 to 4 set
+//              bytes; up to 16 for sources below 64 bytes);
 //   Nibbles    lookups of the low and high nibble in 16-byte tables (any set);
 //   FlagTable  a 256-entry flag table, one lookup per source byte (any set).
 // Sources below 16 bytes, and sets Broadcast cannot hold, take the double loop.
