@@ -7,9 +7,10 @@
 // three 16-byte tables looked up with pshufb by the low and the high nibble of
 // every source byte; a lane whose lookups share a bit is a member. When the
 // set's high nibbles fall into distinct buckets h mod 8 (every set of ASCII
-// bytes, every set within 0x80..0xFF) one table per nibble suffices; otherwise
-// the low-nibble table is split by the top bit of the byte, which is exact for
-// any of the 256 values. A large set with a short source is cheaper through a
+// bytes, every set within 0x80..0xFF), or when no more than eight of them
+// occur and the source is long enough to pay for assigning their buckets, one
+// table per nibble suffices; otherwise the low-nibble table is split by the
+// top bit of the byte, which is exact for any of the 256 values. A large set with a short source is cheaper through a
 // 256-entry flag table, one lookup per source byte. Every method gives the
 // same index: forward the lowest, backward the highest member position.
 #include "string/find_any.h"
@@ -229,6 +230,27 @@ constexpr HighNibbleBits highNibbleTable[16] = {
     makeHighBit(6), makeHighBit(7), makeHighBit(8),  makeHighBit(9),  makeHighBit(10), makeHighBit(11),
     makeHighBit(12), makeHighBit(13), makeHighBit(14), makeHighBit(15)};
 
+// All lanes one bit, 1 << k; and one lane set, lane h all ones.
+struct alignas(16) LaneBytes {
+    u8 lane[16];
+};
+constexpr LaneBytes makeBitInAll(int k) {
+    LaneBytes e{};
+    for (auto& b : e.lane) b = u8(1u << k);
+    return e;
+}
+constexpr LaneBytes makeOneLane(int h) {
+    LaneBytes e{};
+    e.lane[h] = 0xFF;
+    return e;
+}
+constexpr LaneBytes bitInAll[8] = {makeBitInAll(0), makeBitInAll(1), makeBitInAll(2), makeBitInAll(3),
+                                   makeBitInAll(4), makeBitInAll(5), makeBitInAll(6), makeBitInAll(7)};
+constexpr LaneBytes oneLane[16] = {
+    makeOneLane(0), makeOneLane(1), makeOneLane(2),  makeOneLane(3),  makeOneLane(4),  makeOneLane(5),
+    makeOneLane(6), makeOneLane(7), makeOneLane(8),  makeOneLane(9),  makeOneLane(10), makeOneLane(11),
+    makeOneLane(12), makeOneLane(13), makeOneLane(14), makeOneLane(15)};
+
 inline Vec constant(const u8* p) { return loadAligned(p); }
 
 // Form: how the low nibble is looked up. pshufb gives 0 for lanes with the
@@ -263,6 +285,11 @@ struct NibbleMatch {
     }
 };
 
+// From here on a set whose high nibbles share buckets but number eight or
+// fewer gets buckets of its own (measured: the split lookups cost about a
+// third more per block; assigning buckets costs about one 256-byte scan).
+constexpr int rebucketFrom = 512;
+
 template <bool Forward>
 int nibbleSearch(const u8* s, int n, const u8* set, int setLen) {
     // Two accumulators per table keep the OR chains short.
@@ -295,6 +322,24 @@ int nibbleSearch(const u8* s, int n, const u8* set, int setLen) {
         }
         const NibbleMatch<LowLookup::Merged> m{_mm_or_si128(lower, upper), upper, high};
         return Forward ? scanForward(m, s, n) : scanBackward(m, s, n);
+    }
+    // At most eight high nibbles occur: give each its own bucket, so that one
+    // low table serves both halves. Worth its set-up on long sources only.
+    if (n >= rebucketFrom) {
+        const u32 present = ~laneMask(_mm_cmpeq_epi8(high, zero)) & 0xFFFFu;
+        Vec low = zero, bucketOf = zero;
+        u32 rest = present;
+        for (int bucket = 0; rest && bucket < 8; ++bucket, rest &= rest - 1) {
+            const int h = lowestBit(rest);
+            const Vec bit = constant(bitInAll[h & 7].lane), into = constant(bitInAll[bucket].lane);
+            const Vec has = _mm_cmpeq_epi8(_mm_and_si128(h < 8 ? lower : upper, bit), bit);  // lanes l of h << 4 | l
+            low = _mm_or_si128(low, _mm_and_si128(has, into));
+            bucketOf = _mm_or_si128(bucketOf, _mm_and_si128(constant(oneLane[h].lane), into));
+        }
+        if (rest == 0) {
+            const NibbleMatch<LowLookup::Merged> m{low, upper, bucketOf};
+            return Forward ? scanForward(m, s, n) : scanBackward(m, s, n);
+        }
     }
     const NibbleMatch<LowLookup::Split> m{lower, upper, high};
     return Forward ? scanForward(m, s, n) : scanBackward(m, s, n);

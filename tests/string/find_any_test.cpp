@@ -121,6 +121,7 @@ std::vector<std::vector<uint8_t>> setsOfEveryShape(std::mt19937& rng) {
         zuntest::bytesOf("ZQX@#%$&[]"), zuntest::bytesOf("aeiouAEIOU0123456789,.;:!?"),  // ASCII
         {0x80, 0x9F, 0xC3, 0xE2, 0xF0, 0xFF},                                              // upper half only
         {0x21, 0xA1, 0x30},                                                                 // 0x2_ and 0xA_ share a bucket
+        {0x05, 0x85, 0x1A, 0x9B, 0x2C, 0x3D, 0xE0, 0x6F, 0x61, 0x0E},                       // 8 nibbles, shared buckets
         {0x00, 0x80, 0x0F, 0x8F, 0x70, 0xF0, 0x7F, 0xFF},                                   // the corners
     };
     for (int size : {5, 9, 16, 17, 40, 100, 128, 200, 255}) sets.push_back(zuntest::randomBytes(rng, size, 0, 255));
@@ -131,7 +132,7 @@ std::vector<std::vector<uint8_t>> setsOfEveryShape(std::mt19937& rng) {
 }
 
 // Every method against the double loop at every source length from 0 to 320
-// and every alignment, source and set placed right before an inaccessible
+// and some longer ones, at every alignment, source and set placed right before an inaccessible
 // page with canaries around them, members planted at random or not at all.
 TEST(FindAny, EveryMethodAgreesWithTheReferenceAtEveryLengthAndAlignment) {
     ByteSlot src, set;
@@ -143,7 +144,10 @@ TEST(FindAny, EveryMethodAgreesWithTheReferenceAtEveryLengthAndAlignment) {
         std::vector<uint8_t> outside;
         for (int b = 0; b < 256; ++b)
             if (!isMember[b]) outside.push_back(uint8_t(b));
-        for (int len = 0; len <= 320; ++len) {
+        std::vector<int> lengths;
+        for (int len = 0; len <= 320; ++len) lengths.push_back(len);
+        for (int len : {511, 512, 513, 777, 1024, 2000}) lengths.push_back(len);  // long-source forms
+        for (int len : lengths) {
             std::vector<uint8_t> data(size_t(len), 0);
             for (auto& b : data) b = outside.empty() ? members[0] : outside[rng() % outside.size()];
             const int planted = len == 0 ? 0 : int(rng() % 4);  // 0: none, else 1 to 3 members
@@ -174,15 +178,17 @@ TEST(FindAny, NibbleTablesAreExactForEveryByteValue) {
             for (auto& b : members) b |= 0x80;
         bool isMember[256] = {};
         for (uint8_t b : members) isMember[b] = true;
-        for (int v = 0; v < 256; ++v) {
-            const std::vector<uint8_t> block(40, uint8_t(v));
-            const int want = isMember[v] ? 0 : -1;
-            const int wantRev = isMember[v] ? 39 : -1;
-            ASSERT_EQ(zun::findAnyBy(FindAnyMethod::Nibbles, block.data(), 40, members.data(), int(members.size())), want)
-                << "value " << v << " round " << round;
-            ASSERT_EQ(zun::findAnyRevBy(FindAnyMethod::Nibbles, block.data(), 40, members.data(), int(members.size())),
-                      wantRev)
-                << "value " << v << " round " << round;
+        for (int len : {40, 1000}) {  // short and long-source table forms
+            for (int v = 0; v < 256; ++v) {
+                const std::vector<uint8_t> block(static_cast<size_t>(len), static_cast<uint8_t>(v));
+                const int want = isMember[v] ? 0 : -1;
+                const int wantRev = isMember[v] ? len - 1 : -1;
+                const int setLen = int(members.size());
+                ASSERT_EQ(zun::findAnyBy(FindAnyMethod::Nibbles, block.data(), len, members.data(), setLen), want)
+                    << "value " << v << " round " << round << " len " << len;
+                ASSERT_EQ(zun::findAnyRevBy(FindAnyMethod::Nibbles, block.data(), len, members.data(), setLen), wantRev)
+                    << "value " << v << " round " << round << " len " << len;
+            }
         }
     }
 }
