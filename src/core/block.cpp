@@ -111,11 +111,12 @@ void fillLong(u8 value, u8* d, size_t n, CacheSizeSource cache) {
 
 void moveOverlapping(const u8* s, u8* d, size_t n) {
     // Copy away from the overlap: downward when the source lies below. Upward
-    // the string copy is exact too, and fast once the ranges are a few
-    // vectors apart.
+    // the string copy is exact too, and measured as fast as for ranges apart
+    // even with the destination 8 bytes below the source (1.6x the 64-byte
+    // steps at 64 KiB).
     if (s < d) moveBackward(s, d, n);
     else if (s > d) {
-        if (n > repCopyFrom && size_t(s - d) >= 64) repMovsb(s, d, n);
+        if (n > repCopyFrom) repMovsb(s, d, n);
         else moveForward(s, d, n);
     }
 }
