@@ -33,7 +33,9 @@ void replaceByte(const u8* pSrc, u8* pDst, int len, u8 oldVal, u8 newVal) {
 
 namespace {
 
-__attribute__((always_inline)) inline void copyPart(const u8* s, u8* d, int n) { copyInline(s, d, size_t(n), cacheSize); }
+__attribute__((always_inline)) inline void copyPart(const u8* s, u8* d, int n) {
+    copyInline(s, d, size_t(n), cacheSize);
+}
 __attribute__((always_inline)) inline void movePart(const u8* s, u8* d, int n) { moveInline(s, d, size_t(n)); }
 
 // Appends the strings of a list, each after delim when withDelim and k > 0.

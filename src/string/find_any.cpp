@@ -3,16 +3,17 @@
 // The method follows the sizes. Sources below 16 bytes go through a plain
 // double loop. Sets of one to four bytes (up to 16 for sources below 64
 // bytes) are broadcast into that many vectors and each 16-byte block is
-// compared with every one. Larger sets become two or
-// three 16-byte tables looked up with pshufb by the low and the high nibble of
-// every source byte; a lane whose lookups share a bit is a member. When the
-// set's high nibbles fall into distinct buckets h mod 8 (every set of ASCII
-// bytes, every set within 0x80..0xFF), or when no more than eight of them
-// occur and the source is long enough to pay for assigning their buckets, one
-// table per nibble suffices; otherwise the low-nibble table is split by the
-// top bit of the byte, which is exact for any of the 256 values. A large set with a short source is cheaper through a
-// 256-entry flag table, one lookup per source byte. Every method gives the
-// same index: forward the lowest, backward the highest member position.
+// compared with every one. Larger sets become two or three 16-byte tables
+// looked up with pshufb by the low and the high nibble of every source byte;
+// a lane whose lookups share a bit is a member. When the set's high nibbles
+// fall into distinct buckets h mod 8 (every set of ASCII bytes, every set
+// within 0x80..0xFF), or when no more than eight of them occur and the source
+// is long enough to pay for assigning their buckets, one table per nibble
+// suffices; otherwise the low-nibble table is split by the top bit of the
+// byte, which is exact for any of the 256 values. A large set with a short
+// source is cheaper through a 256-entry flag table, one lookup per source
+// byte. Every method gives the same index: forward the lowest, backward the
+// highest member position.
 #include "string/find_any.h"
 
 #include "core/base.h"
@@ -160,11 +161,11 @@ inline bool flagTablePays(int srcLen, int anyOfLen) { return anyOfLen > 32 && sr
 
 // ---- broadcast compares for short sources: up to 16 set bytes ----
 
-constexpr int shortSource = 64;
 // Below 64 source bytes the table set-up costs more than comparing every
 // block with every set byte. The source is covered by up to four blocks at
 // 0, 16, 32 (as far as they fit) and n - 16; overlapping blocks give the same
 // lanes the same answer.
+constexpr int shortSource = 64;
 
 template <bool Forward, int Blocks>
 int shortBroadcastSearch(const u8* s, int n, const u8* set, int setLen) {
@@ -314,7 +315,8 @@ int nibbleSearch(const u8* s, int n, const u8* set, int setLen) {
     const Vec lower = _mm_or_si128(lower0, lower1), upper = _mm_or_si128(upper0, upper1);
     const Vec high = _mm_or_si128(high0, high1);  // lane h: bit h mod 8 where h occurs
     const Vec zero = _mm_setzero_si128();
-    // High nibbles h and h + 8 both occur when lanes h and h + 8 share their bit.
+    // No high nibble h occurs together with h + 8 (lanes h and h + 8 share no bit):
+    // the buckets h mod 8 are distinct.
     if ((laneMask(_mm_cmpeq_epi8(_mm_and_si128(high, _mm_srli_si128(high, 8)), zero)) & 0xFF) == 0xFF) {
         if (laneMask(_mm_cmpeq_epi8(upper, zero)) == 0xFFFF) {
             const NibbleMatch<LowLookup::LowerOnly> m{lower, upper, high};

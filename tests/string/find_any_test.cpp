@@ -117,12 +117,18 @@ const char* nameOf(FindAnyMethod m) {
 // both present), and the edges of the byte range.
 std::vector<std::vector<uint8_t>> setsOfEveryShape(std::mt19937& rng) {
     std::vector<std::vector<uint8_t>> sets = {
-        {0x41}, {0x00, 0xFF}, {0x7F, 0x80, 0x00}, {'a', 'b', 'c', 'd'},                 // broadcast sizes
-        zuntest::bytesOf("ZQX@#%$&[]"), zuntest::bytesOf("aeiouAEIOU0123456789,.;:!?"),  // ASCII
-        {0x80, 0x9F, 0xC3, 0xE2, 0xF0, 0xFF},                                              // upper half only
-        {0x21, 0xA1, 0x30},                                                                 // 0x2_ and 0xA_ share a bucket
-        {0x05, 0x85, 0x1A, 0x9B, 0x2C, 0x3D, 0xE0, 0x6F, 0x61, 0x0E},                       // 8 nibbles, shared buckets
-        {0x00, 0x80, 0x0F, 0x8F, 0x70, 0xF0, 0x7F, 0xFF},                                   // the corners
+        // broadcast sizes
+        {0x41}, {0x00, 0xFF}, {0x7F, 0x80, 0x00}, {'a', 'b', 'c', 'd'},
+        // ASCII
+        zuntest::bytesOf("ZQX@#%$&[]"), zuntest::bytesOf("aeiouAEIOU0123456789,.;:!?"),
+        // upper half only
+        {0x80, 0x9F, 0xC3, 0xE2, 0xF0, 0xFF},
+        // 0x2_ and 0xA_ share a bucket
+        {0x21, 0xA1, 0x30},
+        // eight high nibbles, some sharing buckets
+        {0x05, 0x85, 0x1A, 0x9B, 0x2C, 0x3D, 0xE0, 0x6F, 0x61, 0x0E},
+        // the corners
+        {0x00, 0x80, 0x0F, 0x8F, 0x70, 0xF0, 0x7F, 0xFF},
     };
     for (int size : {5, 9, 16, 17, 40, 100, 128, 200, 255}) sets.push_back(zuntest::randomBytes(rng, size, 0, 255));
     std::vector<uint8_t> all(256);
