@@ -141,7 +141,7 @@ std::vector<std::vector<uint8_t>> setsOfEveryShape(std::mt19937& rng) {
 // and some longer ones, at every alignment, source and set placed right before an inaccessible
 // page with canaries around them, members planted at random or not at all.
 TEST(FindAny, EveryMethodAgreesWithTheReferenceAtEveryLengthAndAlignment) {
-    ByteSlot src, set;
+    ByteSlot src(4096), set(512);
     std::mt19937 rng(41);
     for (const auto& members : setsOfEveryShape(rng)) {
         const int setLen = int(members.size());
