@@ -96,6 +96,13 @@ int32_t firstElement(const RegExpMatchContext* ctx, int32_t i, u32 flags, u8* me
         case RE_CLASS: {
             const RegExpNode* q = regexpQuantifierAt(ctx, i + n.arg2 + 1);
             if (q && q->arg1 == 0) return RE_FILTER_NONE;
+            RegExpAsciiSet ascii;
+            if (regexpSingleByteClass(&n, flags, &ascii)) {
+                // No character of such a class begins with a byte of 0x80 or more.
+                for (int b = 0; b < 0x80; ++b)
+                    if (ascii.has(u8(b))) member[b] = 1;
+                return RE_FILTER_BYTES;
+            }
             if (deferTo && classAsksProperties(ctx, i)) {
                 // Asking such a class about all of ASCII costs more than most
                 // searches that stop at their first match spend matching.
@@ -337,12 +344,15 @@ static bool leadsWithRepeat(const RegExpMatchContext* ctx) {
     case RE_RANGESET:
         if (byteStarts) return false;
         break;
-    case RE_CLASS:
-        if (byteStarts) return false;
+    case RE_CLASS: {
+        // A single-byte class takes one byte per element in both formats.
+        RegExpAsciiSet ascii;
+        if (byteStarts && !regexpSingleByteClass(&n, ctx->flags, &ascii)) return false;
         for (int32_t i = 1; i <= n.arg2; ++i)
             if (ctx->nodes[i].opcode == RE_EXTCHAR) return false;
         q = n.arg2 + 1;
         break;
+    }
     default: return false;
     }
     return q < ctx->programLength && ctx->nodes[q].opcode == RE_REPEAT && ctx->nodes[q].arg2 == RE_UNBOUNDED;
@@ -451,6 +461,10 @@ void regexpStartFilter(const RegExpMatchContext* ctx, RegExpStartFilter* filter)
     }
 }
 
+#ifdef ZUNCH_COUNT_ATTEMPTS
+thread_local int64_t regexpAttempts = 0;
+#endif
+
 int regexpExec(const u8* p, int remaining, RegExpMatchContext* ctx, int anchorMode, int firstAlternativeEnd) {
     if (ctx->depthLeft < 0) return RE_ABORTED;
     --ctx->depthLeft;
@@ -468,6 +482,9 @@ int regexpExec(const u8* p, int remaining, RegExpMatchContext* ctx, int anchorMo
         for (;;) {
             ctx->captures[0] = RegExpCapture{p, 0};
             ctx->leadRun = -1;
+#ifdef ZUNCH_COUNT_ATTEMPTS
+            ++regexpAttempts;
+#endif
             const int r = regexpContinue(p, remaining, ctx, start, altFlags);
             if (r == RE_ABORTED) return r;
             if (r == RE_MATCHED) {

@@ -143,6 +143,10 @@ ZunStatus regexpSearchUsing(const u8* pSrc, int srcLen, ZunRegExpState* pState, 
     ctx.tailBytes = 0;
     ctx.searchStart = pSrc;
     ctx.stackStart = regexpStackPointer();
+    RegExpClassCache classCache;
+    classCache.count = 0;
+    classCache.next = 0;
+    ctx.classCache = &classCache;
 
     const u8* stretch = pSrc;
     int len = srcLen;

@@ -28,10 +28,12 @@ enum RegExpShortcut : u32 {
     RE_SHORTCUT_FLAT_CLASS_LOOP = 1u << 8,     // the class loop keeps all its levels in one frame
     RE_SHORTCUT_UNROLLED_ONCE = 1u << 9,       // a counted once-only group keeps its levels in one frame
     RE_SHORTCUT_ONCE_LAST_LEVEL = 1u << 10,    // a once-only level with no iteration left needs no frame
+    RE_SHORTCUT_ASCII_CLASS = 1u << 11,        // a single-byte class is answered from its ASCII bitmap
+    RE_SHORTCUT_CLASS_LONGEST_RUN = 1u << 12,  // a class repeat whose continuation refuses its members tries only its longest run
 };
 
 inline constexpr u32 RE_SHORTCUTS_NONE = 0;
-inline constexpr u32 RE_SHORTCUTS_ALL = (1u << 11) - 1;
+inline constexpr u32 RE_SHORTCUTS_ALL = (1u << 13) - 1;
 
 // The literal hints decide without the matcher, so they spend none of the
 // allowance: where the plain engine would stop with the limit exceeded they
@@ -57,6 +59,8 @@ inline constexpr RegExpShortcutName RE_SHORTCUT_NAMES[] = {
     {RE_SHORTCUT_FLAT_CLASS_LOOP, "flat-class-loop"},
     {RE_SHORTCUT_UNROLLED_ONCE, "unrolled-once"},
     {RE_SHORTCUT_ONCE_LAST_LEVEL, "once-last-level"},
+    {RE_SHORTCUT_ASCII_CLASS, "ascii-class"},
+    {RE_SHORTCUT_CLASS_LONGEST_RUN, "class-longest-run"},
 };
 
 }  // namespace zun
