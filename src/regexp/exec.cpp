@@ -475,7 +475,17 @@ int regexpExec(const u8* p, int remaining, RegExpMatchContext* ctx, int anchorMo
     // Where the first alternative ends is the same at every start position.
     const int32_t firstSeparator = topSeparator(ctx, firstAlternativeEnd);
     if (filter && filter->kind == RE_FILTER_NONE) filter = nullptr;
+    // The barrier leaves out whole stretches of starts, so it also vouches for
+    // the allowance the start filter counts on from an attempt at the first
+    // position: it skips only while more than any first element needs is left.
+    RegExpLiteralBarrier* barrier =
+        (anchorMode != 2 && !ctx->notEmpty && ctx->tailBytes == 0) ? ctx->barrier : nullptr;
     for (;;) {
+        if (barrier) {
+            const u8* at = p;
+            if (!regexpBarrierSkip(barrier, ctx, anchorMode, &p, &remaining)) break;
+            if (p != at && filter && !skipToCandidate(filter, ctx, &p, &remaining)) break;
+        }
         for (int32_t k = 1; k < ctx->captureCount; ++k) ctx->captures[k] = RegExpCapture{nullptr, -1};
         int32_t start = 0;
         u32 altFlags = flags;

@@ -23,6 +23,7 @@
 
 #include "core/base.h"
 #include "regexp/ascii_class.h"
+#include "regexp/literal_barrier.h"
 #include "regexp/node.h"
 #include "regexp/shortcuts.h"
 #include "regexp/state.h"
@@ -114,6 +115,7 @@ struct RegExpMatchContext {
     const u8* searchStart;
     uintptr_t stackStart;  // stack pointer when the search began
     RegExpClassCache* classCache;  // facts about the classes met; null: none kept
+    RegExpLiteralBarrier* barrier;  // null: no required literal with a barrier
 };
 
 // Stack a search may use below its own frame, whatever the match limit: a

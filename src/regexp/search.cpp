@@ -218,6 +218,13 @@ ZunStatus regexpSearchUsing(const u8* pSrc, int srcLen, ZunRegExpState* pState, 
         }
     }
 
+    RegExpLiteralBarrier barrier;
+    ctx.barrier = nullptr;
+    if (shortcuts & RE_SHORTCUT_LITERAL_BARRIER) {
+        regexpLiteralBarrier(&ctx, &barrier);
+        if (barrier.usable) ctx.barrier = &barrier;
+    }
+
     RegExpStartFilter filter;
     if (shortcuts & (RE_SHORTCUT_START_FILTER | RE_SHORTCUT_LEADING_RUN)) {
         regexpStartFilter(&ctx, &filter);
