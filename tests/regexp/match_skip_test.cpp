@@ -75,7 +75,8 @@ std::string skipPattern(std::mt19937& rng) {
                                            "k", "[k]", "(?i)[a-z]", "[^,]", "\\W", "[\xC3\xA9a-z]", "\\S", "(?i)k"};
     static const char* const quantifiers[] = {"", "", "+", "*", "?", "{2}", "{1,3}", "+?", "*?"};
     static const char* const zeroWidth[] = {"\\b", "^", "\\B", "(?=\\w)", "$"};
-    static const char* const literals[] = {"ing", "Holmes", ",", "ab", "K", " ", "\xC3\xA9", "\xA9"};
+    static const char* const literals[] = {"ing", "Holmes", ",", "ab", "K", " ", "\xC3\xA9", "\xA9",
+                                           "a",   "_",      "1", "k",  "c", "  "};
     static const char* const tails[] = {"", "\\w*", ".*$", "\\b", "[a-z]+", "(\\w)", "s?"};
     std::string p;
     const int n = int(rng() % 4);
@@ -92,7 +93,7 @@ std::string skipPattern(std::mt19937& rng) {
         if (kind == 2) e = "(?:" + e + ")";
         p += e + quantifiers[rng() % 9];
     }
-    const std::string lit = literals[rng() % 8];
+    const std::string lit = literals[rng() % 14];
     p += rng() % 3 == 0 ? "(?=" + lit + ")" : lit;
     return p + tails[rng() % 7];
 }
@@ -143,8 +144,9 @@ TEST(MatchSkip, WorkloadShapesAgreeAtEveryLimit) {
 }
 
 // A caseless range folds code points: it takes the Kelvin sign as "k" and so is
-// no single-byte class, while a caseless byte item is.
-TEST(MatchSkip, CaselessRangeTakesTheKelvinSign) {
+// no single-byte class, while a caseless byte item is. A class repeat whose
+// continuation takes one of its members still steps back.
+TEST(MatchSkip, SingleByteClassCases) {
     struct Case {
         const char* pattern;
         const char* subject;
@@ -156,6 +158,7 @@ TEST(MatchSkip, CaselessRangeTakesTheKelvinSign) {
         {"(?i)[k]", "\xE2\x84\xAA", ""},
         {"[a-z]+", "\xE2\x84\xAA" "ab", "3+2"},
         {"(?i)[a-z]+,", "\xE2\x84\xAA\xE2\x84\xAA,", "0+7"},
+        {"[a-c ]+ ", "a  b", "0+3"},
     };
     for (const Case& c : cases)
         for (int format = 0; format <= 1; ++format)
