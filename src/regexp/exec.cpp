@@ -480,11 +480,15 @@ int regexpExec(const u8* p, int remaining, RegExpMatchContext* ctx, int anchorMo
     // position: it skips only while more than any first element needs is left.
     RegExpLiteralBarrier* barrier =
         (anchorMode != 2 && !ctx->notEmpty && ctx->tailBytes == 0) ? ctx->barrier : nullptr;
+    // Refines the start filter: a start it lets through passes the filter too.
+    RegExpPropertyStart* propertyStart = anchorMode == 0 ? ctx->propertyStart : nullptr;
+    const bool utf8 = ctx->utf8Subject != 0;
     for (;;) {
         if (barrier) {
             const u8* at = p;
             if (!regexpBarrierSkip(barrier, ctx, anchorMode, &p, &remaining)) break;
             if (p != at && filter && !skipToCandidate(filter, ctx, &p, &remaining)) break;
+            if (p != at && propertyStart && !regexpPropertyStartSkip(propertyStart, utf8, &p, &remaining)) break;
         }
         for (int32_t k = 1; k < ctx->captureCount; ++k) ctx->captures[k] = RegExpCapture{nullptr, -1};
         int32_t start = 0;
@@ -529,6 +533,7 @@ int regexpExec(const u8* p, int remaining, RegExpMatchContext* ctx, int anchorMo
         p += step;
         remaining -= step;
         if (filter && !skipToCandidate(filter, ctx, &p, &remaining)) break;
+        if (propertyStart && !regexpPropertyStartSkip(propertyStart, utf8, &p, &remaining)) break;
     }
     ctx->flags = flags;
     ++ctx->depthLeft;

@@ -24,6 +24,7 @@
 #include "core/base.h"
 #include "regexp/ascii_class.h"
 #include "regexp/literal_barrier.h"
+#include "regexp/property_start.h"
 #include "regexp/node.h"
 #include "regexp/shortcuts.h"
 #include "regexp/state.h"
@@ -116,6 +117,7 @@ struct RegExpMatchContext {
     uintptr_t stackStart;  // stack pointer when the search began
     RegExpClassCache* classCache;  // facts about the classes met; null: none kept
     RegExpLiteralBarrier* barrier;  // null: no required literal with a barrier
+    RegExpPropertyStart* propertyStart;  // null: no leading property test to filter starts by
 };
 
 // Stack a search may use below its own frame, whatever the match limit: a

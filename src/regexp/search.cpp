@@ -225,6 +225,13 @@ ZunStatus regexpSearchUsing(const u8* pSrc, int srcLen, ZunRegExpState* pState, 
         if (barrier.usable) ctx.barrier = &barrier;
     }
 
+    RegExpPropertyStart propertyStart;
+    ctx.propertyStart = nullptr;
+    if (shortcuts & RE_SHORTCUT_PROPERTY_START) {
+        regexpPropertyStart(&ctx, &propertyStart);
+        if (propertyStart.usable) ctx.propertyStart = &propertyStart;
+    }
+
     RegExpStartFilter filter;
     if (shortcuts & (RE_SHORTCUT_START_FILTER | RE_SHORTCUT_LEADING_RUN)) {
         regexpStartFilter(&ctx, &filter);

@@ -19,7 +19,7 @@ using zuntest::SearchResult;
 using zuntest::searchUsing;
 
 const uint32_t kSkips[] = {zun::RE_SHORTCUT_ASCII_CLASS, zun::RE_SHORTCUT_CLASS_LONGEST_RUN,
-                           zun::RE_SHORTCUT_LITERAL_BARRIER};
+                           zun::RE_SHORTCUT_LITERAL_BARRIER, zun::RE_SHORTCUT_PROPERTY_START};
 
 // Every selection that exercises a skip, and how to name it.
 std::vector<std::pair<uint32_t, std::string>> selections(bool withFilter = true) {
@@ -64,15 +64,19 @@ std::string longRun(std::mt19937& rng) {
 std::string subjectPiece(std::mt19937& rng) {
     static const char* const pieces[] = {"ing", "Holmes", ",", " ", "\n", "ab", "abc", "K", "k", "Sherlock",
                                          "\xE2\x84\xAA",  // the Kelvin sign, which folds to "k"
-                                         "\xFF", "\xA9", "\xC3\xA9", "1", "_", "sing", ". ", "x,y", "  "};
+                                         "\xFF", "\xA9", "\xC3\xA9", "1", "_", "sing", ". ", "x,y", "  ",
+                                         "\xD0\xA5\xD0\xBE",  // Cyrillic capital and small letter
+                                         "\xD0\xBE", "\xC3\x80", "\xC3", "\xD0", "\xE2\x82\xAC", "\xC0\xAF"};
     if (rng() % 12 == 0) return longRun(rng);
-    return pieces[rng() % 20];
+    return pieces[rng() % 27];
 }
 
 // prefix + literal or look-ahead + tail.
 std::string skipPattern(std::mt19937& rng) {
     static const char* const elements[] = {"\\w", "\\s", "[a-z]", "[a-c ]", "[A-Z]", "[a-z\\d_]", ".", "\\d",
-                                           "k", "[k]", "(?i)[a-z]", "[^,]", "\\W", "[\xC3\xA9a-z]", "\\S", "(?i)k"};
+                                           "k", "[k]", "(?i)[a-z]", "[^,]", "\\W", "[\xC3\xA9a-z]", "\\S", "(?i)k",
+                                           "\\p{Lu}", "\\p{Ll}", "[\xD0\x90-\xD0\xAF]", "\\x{E9}", "\\P{L}",
+                                           "[\\p{Lu}\\d]", "\\x{C0}"};
     static const char* const quantifiers[] = {"", "", "+", "*", "?", "{2}", "{1,3}", "+?", "*?"};
     static const char* const zeroWidth[] = {"\\b", "^", "\\B", "(?=\\w)", "$"};
     static const char* const literals[] = {"ing", "Holmes", ",", "ab", "K", " ", "\xC3\xA9", "\xA9",
@@ -82,7 +86,7 @@ std::string skipPattern(std::mt19937& rng) {
     const int n = int(rng() % 4);
     for (int i = 0; i < n; ++i) {
         const int kind = int(rng() % 8);
-        std::string e = elements[rng() % 16];
+        std::string e = elements[rng() % 23];
         if (kind == 0) {
             p += zeroWidth[rng() % 5];
             continue;
@@ -124,7 +128,9 @@ TEST(MatchSkip, WorkloadShapesAgreeAtEveryLimit) {
         "To Sherlock Holmes she is always the woman, sang Irene Adler. I had seen little of Holmes lately,\n"
         "and the thing was singing; Mr. Holmes, said he, " +
         std::string(90, 'q') + "ing " + std::string(130, 'w') + ", " + std::string(60, 'a') + " " +
-        std::string(40, 'Z') + "\n" + "\xE2\x84\xAA" + "ing\xFF" + "ing caf\xC3\xA9, Watson Holmes.\n";
+        std::string(40, 'Z') + "\n" + "\xE2\x84\xAA" + "ing\xFF" + "ing caf\xC3\xA9, Watson Holmes.\n"
+        "\xD0\xA8\xD0\xB5\xD1\x80\xD0\xBB\xD0\xBE\xD0\xBA \xD0\xA5\xD0\xBE\xD0\xBB\xD0\xBC\xD1\x81, \xC3\x80\xC3 "
+        "\xD0\x94\xD0\xB0 \xD0\xB4\xD0\xB0\xE2\x82\xAC\n";
     struct Shape {
         const char* pattern;
         const char* options;
@@ -133,6 +139,8 @@ TEST(MatchSkip, WorkloadShapesAgreeAtEveryLimit) {
         {"\\w+\\s+Holmes", "g"},  {"[a-z]+ing", "g"},        {"\\b\\w+(?=,)", "g"},  {"[A-Z][a-z]+ [A-Z][a-z]+", "g"},
         {"^.*Holmes.*$", "gm"},   {"\\w+(?=ing\\b)", "g"},   {"[a-z]+ing", ""},      {"[a-z]+,", "g"},
         {"[a-z]*\\s", "g"},       {"(?i)[a-z]+ing", "g"},    {"[a-z\\d]+ \\w", "g"}, {".*Holmes", "g"},
+        {"\\p{Lu}\\p{Ll}+", "g"},
+        {"[\xD0\x90-\xD0\xAF][\xD0\xB0-\xD1\x8F]+ [\xD0\x90-\xD0\xAF][\xD0\xB0-\xD1\x8F]+", "g"},
     };
     for (const Shape& shape : shapes) {
         Compiled re(shape.pattern, shape.options);
