@@ -9,6 +9,7 @@
 // The filter is only worked out for alternatives whose way to their first
 // element is fixed (option changes, groups of one alternative entered at least
 // once) and whose first element must consume.
+#include "regexp/caseless_find.h"
 #include "regexp/chartest.h"
 #include "regexp/match.h"
 #include "string/find.h"
@@ -483,6 +484,10 @@ int regexpExec(const u8* p, int remaining, RegExpMatchContext* ctx, int anchorMo
     // Refines the start filter: a start it lets through passes the filter too.
     RegExpPropertyStart* propertyStart = anchorMode == 0 ? ctx->propertyStart : nullptr;
     const bool utf8 = ctx->utf8Subject != 0;
+    // Starts without an occurrence of the leading caseless string fail on
+    // their first node, with the one unit the attempt at the first position
+    // took as well.
+    const RegExpNode* caselessLead = anchorMode == 0 ? ctx->caselessLead : nullptr;
     for (;;) {
         if (barrier) {
             const u8* at = p;
@@ -534,6 +539,12 @@ int regexpExec(const u8* p, int remaining, RegExpMatchContext* ctx, int anchorMo
         remaining -= step;
         if (filter && !skipToCandidate(filter, ctx, &p, &remaining)) break;
         if (propertyStart && !regexpPropertyStartSkip(propertyStart, utf8, &p, &remaining)) break;
+        if (caselessLead) {
+            const int at = regexpFindCaseless(p, remaining, static_cast<const u8*>(caselessLead->data), caselessLead->arg2);
+            if (at < 0) break;
+            p += at;
+            remaining -= at;
+        }
     }
     ctx->flags = flags;
     ++ctx->depthLeft;

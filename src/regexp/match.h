@@ -118,6 +118,7 @@ struct RegExpMatchContext {
     RegExpClassCache* classCache;  // facts about the classes met; null: none kept
     RegExpLiteralBarrier* barrier;  // null: no required literal with a barrier
     RegExpPropertyStart* propertyStart;  // null: no leading property test to filter starts by
+    const RegExpNode* caselessLead;  // a caseless string at node 0 of the only alternative, or null
 };
 
 // Stack a search may use below its own frame, whatever the match limit: a

@@ -32,10 +32,11 @@ enum RegExpShortcut : u32 {
     RE_SHORTCUT_CLASS_LONGEST_RUN = 1u << 12,  // a class repeat whose continuation refuses its members tries only its longest run
     RE_SHORTCUT_LITERAL_BARRIER = 1u << 13,    // skip starts cut off from the next required literal by a byte the prefix cannot take
     RE_SHORTCUT_PROPERTY_START = 1u << 14,     // skip starts whose character a leading property test or multi-byte class refuses
+    RE_SHORTCUT_CASELESS_SCAN = 1u << 15,      // caseless literals found by vector search; starts skip to a leading one
 };
 
 inline constexpr u32 RE_SHORTCUTS_NONE = 0;
-inline constexpr u32 RE_SHORTCUTS_ALL = (1u << 15) - 1;
+inline constexpr u32 RE_SHORTCUTS_ALL = (1u << 16) - 1;
 
 // The literal hints decide without the matcher, so they spend none of the
 // allowance: where the plain engine would stop with the limit exceeded they
@@ -65,6 +66,7 @@ inline constexpr RegExpShortcutName RE_SHORTCUT_NAMES[] = {
     {RE_SHORTCUT_CLASS_LONGEST_RUN, "class-longest-run"},
     {RE_SHORTCUT_LITERAL_BARRIER, "literal-barrier"},
     {RE_SHORTCUT_PROPERTY_START, "property-start"},
+    {RE_SHORTCUT_CASELESS_SCAN, "caseless-scan"},
 };
 
 }  // namespace zun

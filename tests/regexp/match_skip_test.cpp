@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "regexp/caseless_find.h"
+#include "regexp/chartest.h"
 #include "regexp/match_support.h"
 
 namespace {
@@ -19,7 +21,8 @@ using zuntest::SearchResult;
 using zuntest::searchUsing;
 
 const uint32_t kSkips[] = {zun::RE_SHORTCUT_ASCII_CLASS, zun::RE_SHORTCUT_CLASS_LONGEST_RUN,
-                           zun::RE_SHORTCUT_LITERAL_BARRIER, zun::RE_SHORTCUT_PROPERTY_START};
+                           zun::RE_SHORTCUT_LITERAL_BARRIER, zun::RE_SHORTCUT_PROPERTY_START,
+                           zun::RE_SHORTCUT_CASELESS_SCAN};
 
 // Every selection that exercises a skip, and how to name it.
 std::vector<std::pair<uint32_t, std::string>> selections(bool withFilter = true) {
@@ -50,7 +53,15 @@ bool agreeOn(ZunRegExpState* state, const std::string& pattern, const char* opti
                       << options << "\" format " << format << " limit " << limit << " subject \"" << subject << "\"";
         return false;
     }
-    return true;
+    // The literal hints find their caseless literals by the vector scan or
+    // by the byte loop, with the same answers.
+    const SearchResult hints = searchUsing(state, subject, 16, zun::RE_SHORTCUTS_LITERAL_HINTS);
+    const SearchResult scanned =
+        searchUsing(state, subject, 16, zun::RE_SHORTCUTS_LITERAL_HINTS | zun::RE_SHORTCUT_CASELESS_SCAN);
+    if (scanned == hints) return true;
+    ADD_FAILURE() << "caseless-scan with the literal hints gives " << scanned << ", without " << hints << "; pattern \""
+                  << pattern << "\" options \"" << options << "\" format " << format << " subject \"" << subject << "\"";
+    return false;
 }
 
 std::string longRun(std::mt19937& rng) {
@@ -205,6 +216,35 @@ TEST(MatchSkip, BarrierLandsOnCharacterStarts) {
             EXPECT_EQ(r, (SearchResult{zunStsOk, c.records}))
                 << name << " on \"" << c.pattern << "\" format " << c.format;
         }
+}
+
+// The vector scans against a byte loop of the matcher's caseless rule, at
+// every alignment and length, the literal at both ends and in the middle.
+TEST(MatchSkip, CaselessScanFindsWhatTheByteLoopFinds) {
+    std::mt19937 rng(55);
+    static const char alphabet[] = "hHoOlLmMeEsS@`[{ \xC3\xA9";
+    const auto equalAt = [](const std::string& s, size_t i, const std::string& lit) {
+        for (size_t k = 0; k < lit.size(); ++k)
+            if (!zun::regexpByteEqual(uint8_t(s[i + k]), uint8_t(lit[k]), zun::RE_FLAG_CASELESS)) return false;
+        return true;
+    };
+    for (int iteration = 0; iteration < 20000; ++iteration) {
+        std::string subject, lit;
+        const size_t len = rng() % 70, n = 1 + rng() % 6;
+        for (size_t i = 0; i < len; ++i) subject += alphabet[rng() % 18];
+        for (size_t i = 0; i < n; ++i) lit += alphabet[rng() % 18];
+        int first = -1, last = -1;
+        for (size_t i = 0; i + n <= len; ++i)
+            if (equalAt(subject, i, lit)) {
+                if (first < 0) first = int(i);
+                last = int(i);
+            }
+        zuntest::GuardedBuffer buffer(len + 1);
+        const uint8_t* p = buffer.placeAtEnd(subject.data(), len);
+        const auto* l = reinterpret_cast<const uint8_t*>(lit.data());
+        ASSERT_EQ(zun::regexpFindCaseless(p, int(len), l, int(n)), first) << subject << " / " << lit;
+        ASSERT_EQ(zun::regexpFindCaselessRev(p, int(len), l, int(n)), last) << subject << " / " << lit;
+    }
 }
 
 }  // namespace
