@@ -101,7 +101,9 @@ struct Boost {
     explicit Boost(const Workload& w)
         : re(w.pattern, boost::regex::perl | (w.caseless ? boost::regex::icase : boost::regex::perl)) {}
     long count(const std::string& text, bool multiline) {
-        const auto flags = multiline ? boost::match_default : boost::match_single_line;
+        // "." stops at a newline, as in the other engines.
+        const auto lines = multiline ? boost::match_default : boost::match_single_line;
+        const auto flags = lines | boost::match_not_dot_newline;
         boost::cregex_iterator it(text.data(), text.data() + text.size(), re, flags), end;
         long n = 0;
         for (; it != end; ++it) ++n;
