@@ -85,7 +85,7 @@ std::string subjectPiece(std::mt19937& rng) {
 // prefix + literal or look-ahead + tail.
 std::string skipPattern(std::mt19937& rng) {
     static const char* const elements[] = {"\\w", "\\s", "[a-z]", "[a-c ]", "[A-Z]", "[a-z\\d_]", ".", "\\d",
-                                           "k", "[k]", "(?i)[a-z]", "[^,]", "\\W", "[\xC3\xA9a-z]", "\\S", "(?i)k",
+                                           "k", "[k]", "(?i)[a-z]", "[^,]", "\\W", "[\xC3\xA9" "a-z]", "\\S", "(?i)k",
                                            "\\p{Lu}", "\\p{Ll}", "[\xD0\x90-\xD0\xAF]", "\\x{E9}", "\\P{L}",
                                            "[\\p{Lu}\\d]", "\\x{C0}"};
     static const char* const quantifiers[] = {"", "", "+", "*", "?", "{2}", "{1,3}", "+?", "*?"};
