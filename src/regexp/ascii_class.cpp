@@ -76,7 +76,7 @@ bool regexpSingleByteClass(const RegExpNode* cls, u32 flags, RegExpAsciiSet* set
     return true;
 }
 
-const RegExpClassFacts* regexpClassFacts(RegExpMatchContext* ctx, int32_t c, u32 flags) {
+RegExpClassFacts* regexpClassFacts(RegExpMatchContext* ctx, int32_t c, u32 flags) {
     RegExpClassCache* cache = ctx->classCache;
     if (!cache) return nullptr;
     for (int32_t k = 0; k < cache->count; ++k)
@@ -94,7 +94,46 @@ const RegExpClassFacts* regexpClassFacts(RegExpMatchContext* ctx, int32_t c, u32
     f->singleByte = regexpSingleByteClass(&ctx->nodes[c], flags, &f->set) ? 1 : 0;
     f->continuationRefusesMembers =
         (f->singleByte && refusesEveryMember(ctx->nodes, ctx->programLength, c, flags, f->set)) ? 1 : 0;
+    f->rowsUsable = 0;
+    if (!f->singleByte) {
+        f->rowsUsable = 1;
+        for (int32_t i = 1; i <= ctx->nodes[c].arg2; ++i)
+            if (ctx->nodes[c + i].opcode == RE_EXTCHAR) f->rowsUsable = 0;
+        for (u8& b : f->asciiKnown.bits) b = 0;
+        for (u8& b : f->asciiYes.bits) b = 0;
+        f->rowKnown = 0;
+    }
     return f;
+}
+
+bool regexpClassKnownTest(RegExpClassFacts* f, const RegExpNode* cls, const u8* p, int remaining, u32 flags,
+                          int* len) {
+    const u8 b = p[0];
+    if (b < 0x80) {
+        if (!f->asciiKnown.has(b)) {
+            int taken;
+            if (regexpClassTest(cls, p, 1, flags, &taken)) addByte(&f->asciiYes, b);
+            addByte(&f->asciiKnown, b);
+        }
+        *len = 1;
+        return f->asciiYes.has(b);
+    }
+    if (b >= 0xC2 && b <= 0xDF && remaining >= 2 && (p[1] & 0xC0) == 0x80) {
+        const int k = b - 0xC2;
+        if (!((f->rowKnown >> k) & 1)) {
+            u64 row = 0;
+            for (int c = 0; c < 64; ++c) {
+                const u8 pair[2] = {b, u8(0x80 + c)};
+                int taken;
+                if (regexpClassTest(cls, pair, 2, flags, &taken)) row |= u64(1) << c;
+            }
+            f->rows[k] = row;
+            f->rowKnown |= 1u << k;
+        }
+        *len = 2;
+        return (f->rows[k] >> (p[1] & 0x3F)) & 1;
+    }
+    return regexpClassTest(cls, p, remaining, flags, len);
 }
 
 }  // namespace zun

@@ -33,6 +33,15 @@ struct RegExpClassFacts {
     // followed by a match.
     u8 continuationRefusesMembers;
     RegExpAsciiSet set;
+    // Any other class without a \X item: its answer for an ASCII byte and
+    // for a valid two-byte character depends on those bytes alone, so it is
+    // kept once asked (asciiKnown, asciiYes; a row per lead 0xC2..0xDF over
+    // the continuation byte, filled on the lead's first sight).
+    u8 rowsUsable;
+    RegExpAsciiSet asciiKnown;
+    RegExpAsciiSet asciiYes;
+    u32 rowKnown;  // bit lead - 0xC2
+    u64 rows[30];
 };
 
 // A few classes per search; a program with more of them recomputes in turn.
@@ -44,7 +53,12 @@ struct RegExpClassCache {
 
 // The facts for the class at index c under `flags`; null when the search
 // keeps no cache.
-const RegExpClassFacts* regexpClassFacts(RegExpMatchContext* ctx, int32_t c, u32 flags);
+RegExpClassFacts* regexpClassFacts(RegExpMatchContext* ctx, int32_t c, u32 flags);
+
+// The class test from the kept answers, asked and kept on first sight; only
+// for facts with rowsUsable.
+bool regexpClassKnownTest(RegExpClassFacts* f, const RegExpNode* cls, const u8* p, int remaining, u32 flags,
+                          int* len);
 
 // Units of the allowance a continuation call refused on its first byte holds:
 // regexpMatch's own, plus the loop handler a quantified type test hands to

@@ -566,14 +566,18 @@ int32_t classNext(const RegExpMatchContext* ctx, int32_t c) {
 struct ClassShortcuts {
     const RegExpAsciiSet* ascii = nullptr;  // test ASCII members from the bitmap
     bool longestRunOnly = false;            // the continuation refuses every member
+    RegExpClassFacts* kept = nullptr;       // answers of a multi-byte class kept once asked
     ClassShortcuts(RegExpMatchContext* ctx, int32_t c, u32 flags) {
-        if (!regexpUses(ctx, RE_SHORTCUT_ASCII_CLASS | RE_SHORTCUT_CLASS_LONGEST_RUN)) return;
-        const RegExpClassFacts* f = regexpClassFacts(ctx, c, flags);
-        if (!f || !f->singleByte) return;
+        if (!regexpUses(ctx, RE_SHORTCUT_ASCII_CLASS | RE_SHORTCUT_CLASS_LONGEST_RUN | RE_SHORTCUT_CLASS_ROWS)) return;
+        RegExpClassFacts* f = regexpClassFacts(ctx, c, flags);
+        if (!f) return;
+        if (f->rowsUsable && regexpUses(ctx, RE_SHORTCUT_CLASS_ROWS)) kept = f;
+        if (!f->singleByte) return;
         if (regexpUses(ctx, RE_SHORTCUT_ASCII_CLASS)) ascii = &f->set;
         longestRunOnly = f->continuationRefusesMembers && regexpUses(ctx, RE_SHORTCUT_CLASS_LONGEST_RUN);
     }
     bool test(const RegExpNode* cls, const u8* p, int remaining, u32 flags, int* len) const {
+        if (kept) return regexpClassKnownTest(kept, cls, p, remaining, flags, len);
         if (!ascii) return regexpClassTest(cls, p, remaining, flags, len);
         *len = 1;
         return ascii->has(p[0]);

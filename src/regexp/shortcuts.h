@@ -33,10 +33,11 @@ enum RegExpShortcut : u32 {
     RE_SHORTCUT_LITERAL_BARRIER = 1u << 13,    // skip starts cut off from the next required literal by a byte the prefix cannot take
     RE_SHORTCUT_PROPERTY_START = 1u << 14,     // skip starts whose character a leading property test or multi-byte class refuses
     RE_SHORTCUT_CASELESS_SCAN = 1u << 15,      // caseless literals found by vector search; starts skip to a leading one
+    RE_SHORTCUT_CLASS_ROWS = 1u << 16,         // a multi-byte class keeps its answers for ASCII bytes and two-byte characters
 };
 
 inline constexpr u32 RE_SHORTCUTS_NONE = 0;
-inline constexpr u32 RE_SHORTCUTS_ALL = (1u << 16) - 1;
+inline constexpr u32 RE_SHORTCUTS_ALL = (1u << 17) - 1;
 
 // The literal hints decide without the matcher, so they spend none of the
 // allowance: where the plain engine would stop with the limit exceeded they
@@ -67,6 +68,7 @@ inline constexpr RegExpShortcutName RE_SHORTCUT_NAMES[] = {
     {RE_SHORTCUT_LITERAL_BARRIER, "literal-barrier"},
     {RE_SHORTCUT_PROPERTY_START, "property-start"},
     {RE_SHORTCUT_CASELESS_SCAN, "caseless-scan"},
+    {RE_SHORTCUT_CLASS_ROWS, "class-rows"},
 };
 
 }  // namespace zun
