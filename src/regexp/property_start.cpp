@@ -86,20 +86,31 @@ bool regexpPropertyStartSkip(RegExpPropertyStart* s, bool utf8, const u8** pp, i
     const u8* p = *pp;
     int rem = *prem;
     while (rem > 0) {
-        // ASCII bytes already known to be refused.
-        if (p[0] < 0x80 && s->single[p[0]] == 0) {
+        const u8 b = p[0];
+        u8 m = s->single[b];
+        if (m == 2) {
+            passes(s, p, rem);  // asks and keeps the answer
+            m = s->single[b];
+        }
+        if (m == 1) break;
+        if (m == 0) {
+            // ASCII, or a byte that is always a character of its own.
             ++p;
             --rem;
             continue;
         }
-        if (passes(s, p, rem)) break;
-        int step = 1;
-        if (utf8 && p[0] >= 0x80) {
-            int32_t cp;
-            step = decodeUtf8(p, rem, &cp);
+        // A two-byte lead: a valid character is two bytes long.
+        const int k = b - 0xC2;
+        if (rem >= 2 && (p[1] & 0xC0) == 0x80) {
+            if ((s->second[k] >> (p[1] & 0x3F)) & 1) break;
+            const int step = utf8 ? 2 : 1;
+            p += step;
+            rem -= step;
+            continue;
         }
-        p += step;
-        rem -= step;
+        if (s->lonePasses[k]) break;
+        ++p;
+        --rem;
     }
     if (rem == 0) return false;
     *pp = p;
