@@ -1,8 +1,10 @@
 // Finding every match of a pattern in a novel and in a Russian subtitle
-// sample: zunch (one zunsRegExpFind_8u call with "g") beside Boost.Regex,
-// Oniguruma, RE2 and std::regex. Each benchmark reports bytes per second and
-// the number of matches it found, so that the engines can be compared only
-// where they agree.
+// sample: zunch (one zunsRegExpFind_8u call with "g", in the UTF-8 and in the
+// bytes subject format) beside Boost.Regex, Oniguruma, RE2 and std::regex.
+// Each benchmark reports bytes per second and the number of matches it found,
+// so that the engines can be compared only where they agree. A build
+// configured with ZUNCH_COUNT_ATTEMPTS also reports the matcher's start
+// attempts per search.
 #include <benchmark/benchmark.h>
 
 #include <boost/regex.hpp>
@@ -21,6 +23,9 @@
 
 #include "bench_data.h"
 #include "zunch.h"
+#ifdef ZUNCH_COUNT_ATTEMPTS
+#include "regexp/match.h"
+#endif
 
 namespace {
 
@@ -32,6 +37,7 @@ struct Workload {
     bool caseless;
     bool multiline;
     bool re2Supports;  // RE2 has no back-references and no look-around
+    bool othersSupport = true;  // Boost.Regex and std::regex on char know no \p{..}
 };
 
 const Workload kEnglish[] = {
@@ -43,6 +49,10 @@ const Workload kEnglish[] = {
     {"line_start", "^The", false, true, true},
     {"backref", "(\\w)\\1", false, false, false},
     {"lookahead", "\\w+(?=ing\\b)", false, false, false},
+    {"word_before_comma", "\\b\\w+(?=,)", false, false, false},
+    {"two_names", "[A-Z][a-z]+ [A-Z][a-z]+", false, false, true},
+    {"line_holmes", "^.*Holmes.*$", false, true, true},
+    {"upper_lower", "\\p{Lu}\\p{Ll}+", false, false, true, false},
 };
 
 const Workload kRussian[] = {
@@ -54,6 +64,10 @@ const Workload kRussian[] = {
     {"line_start", "^Я", false, true, true},
     {"backref", "(\\w)\\1", false, false, false},
     {"lookahead", "\\w+(?=ть\\b)", false, false, false},
+    {"word_before_comma", "\\b\\w+(?=,)", false, false, false},
+    {"two_names", "[А-Я][а-я]+ [А-Я][а-я]+", false, false, true},
+    {"line_holmes", "^.*Холмс.*$", false, true, true},
+    {"upper_lower", "\\p{Lu}\\p{Ll}+", false, false, true, false},
 };
 
 // ---- engines: each counts every non-overlapping match of the whole text ----
@@ -61,7 +75,7 @@ const Workload kRussian[] = {
 struct Zunch {
     std::vector<uint8_t> block;
     std::vector<ZunRegExpFind> records;
-    explicit Zunch(const Workload& w) {
+    Zunch(const Workload& w, int format) {
         std::string options = "g";
         if (w.caseless) options += "i";
         if (w.multiline) options += "m";
@@ -70,6 +84,7 @@ struct Zunch {
         block.resize(size_t(size));
         int err = 0;
         if (zunsRegExpInit(w.pattern, options.c_str(), state(), &err) != zunStsOk) std::abort();
+        if (zunsRegExpSetFormat(format, state()) != zunStsOk) std::abort();
         records.resize(1 << 21);
     }
     ZunRegExpState* state() { return reinterpret_cast<ZunRegExpState*>(block.data()); }
@@ -86,7 +101,9 @@ struct Boost {
     explicit Boost(const Workload& w)
         : re(w.pattern, boost::regex::perl | (w.caseless ? boost::regex::icase : boost::regex::perl)) {}
     long count(const std::string& text, bool multiline) {
-        const auto flags = multiline ? boost::match_default : boost::match_single_line;
+        // "." stops at a newline, as in the other engines.
+        const auto lines = multiline ? boost::match_default : boost::match_single_line;
+        const auto flags = lines | boost::match_not_dot_newline;
         boost::cregex_iterator it(text.data(), text.data() + text.size(), re, flags), end;
         long n = 0;
         for (; it != end; ++it) ++n;
@@ -175,18 +192,32 @@ void run(benchmark::State& state, const std::string& text, Count count) {
     if (matches < 0) state.SkipWithError("search failed");
 }
 
+// Start attempts of one more search, counted outside the timed loop.
+template <class Search>
+void reportAttempts([[maybe_unused]] benchmark::State& state, [[maybe_unused]] Search search) {
+#ifdef ZUNCH_COUNT_ATTEMPTS
+    zun::regexpAttempts = 0;
+    search();
+    state.counters["attempts"] = double(zun::regexpAttempts);
+#endif
+}
+
 void registerText(const char* label, const std::string* text, const Workload* workloads, size_t count) {
     for (size_t i = 0; i < count; ++i) {
         const Workload w = workloads[i];
         const std::string base = std::string(label) + "/" + w.name + "/";
-        benchmark::RegisterBenchmark((base + "zunch").c_str(), [w, text](benchmark::State& s) {
-            Zunch z(w);
-            run(s, *text, [&] { return z.count(*text); });
-        });
-        benchmark::RegisterBenchmark((base + "boost").c_str(), [w, text](benchmark::State& s) {
-            Boost b(w);
-            run(s, *text, [&] { return b.count(*text, w.multiline); });
-        });
+        for (int format = 1; format >= 0; --format)
+            benchmark::RegisterBenchmark((base + (format ? "zunch_utf8" : "zunch_bytes")).c_str(),
+                                         [w, text, format](benchmark::State& s) {
+                                             Zunch z(w, format);
+                                             run(s, *text, [&] { return z.count(*text); });
+                                             reportAttempts(s, [&] { z.count(*text); });
+                                         });
+        if (w.othersSupport)
+            benchmark::RegisterBenchmark((base + "boost").c_str(), [w, text](benchmark::State& s) {
+                Boost b(w);
+                run(s, *text, [&] { return b.count(*text, w.multiline); });
+            });
         benchmark::RegisterBenchmark((base + "onig").c_str(), [w, text](benchmark::State& s) {
             Onig o(w);
             run(s, *text, [&] { return o.count(*text); });
@@ -202,10 +233,11 @@ void registerText(const char* label, const std::string* text, const Workload* wo
                 }
                 run(s, *text, [&] { return r.count(*text); });
             });
-        benchmark::RegisterBenchmark((base + "std_regex").c_str(), [w, text](benchmark::State& s) {
-            StdRegex r(w);
-            run(s, *text, [&] { return r.count(*text); });
-        })->Iterations(2);
+        if (w.othersSupport)
+            benchmark::RegisterBenchmark((base + "std_regex").c_str(), [w, text](benchmark::State& s) {
+                StdRegex r(w);
+                run(s, *text, [&] { return r.count(*text); });
+            })->Iterations(2);
     }
 }
 

@@ -9,6 +9,7 @@
 // The filter is only worked out for alternatives whose way to their first
 // element is fixed (option changes, groups of one alternative entered at least
 // once) and whose first element must consume.
+#include "regexp/caseless_find.h"
 #include "regexp/chartest.h"
 #include "regexp/match.h"
 #include "string/find.h"
@@ -96,6 +97,13 @@ int32_t firstElement(const RegExpMatchContext* ctx, int32_t i, u32 flags, u8* me
         case RE_CLASS: {
             const RegExpNode* q = regexpQuantifierAt(ctx, i + n.arg2 + 1);
             if (q && q->arg1 == 0) return RE_FILTER_NONE;
+            RegExpAsciiSet ascii;
+            if (regexpSingleByteClass(&n, flags, &ascii)) {
+                // No character of such a class begins with a byte of 0x80 or more.
+                for (int b = 0; b < 0x80; ++b)
+                    if (ascii.has(u8(b))) member[b] = 1;
+                return RE_FILTER_BYTES;
+            }
             if (deferTo && classAsksProperties(ctx, i)) {
                 // Asking such a class about all of ASCII costs more than most
                 // searches that stop at their first match spend matching.
@@ -337,12 +345,15 @@ static bool leadsWithRepeat(const RegExpMatchContext* ctx) {
     case RE_RANGESET:
         if (byteStarts) return false;
         break;
-    case RE_CLASS:
-        if (byteStarts) return false;
+    case RE_CLASS: {
+        // A single-byte class takes one byte per element in both formats.
+        RegExpAsciiSet ascii;
+        if (byteStarts && !regexpSingleByteClass(&n, ctx->flags, &ascii)) return false;
         for (int32_t i = 1; i <= n.arg2; ++i)
             if (ctx->nodes[i].opcode == RE_EXTCHAR) return false;
         q = n.arg2 + 1;
         break;
+    }
     default: return false;
     }
     return q < ctx->programLength && ctx->nodes[q].opcode == RE_REPEAT && ctx->nodes[q].arg2 == RE_UNBOUNDED;
@@ -451,6 +462,10 @@ void regexpStartFilter(const RegExpMatchContext* ctx, RegExpStartFilter* filter)
     }
 }
 
+#ifdef ZUNCH_COUNT_ATTEMPTS
+thread_local int64_t regexpAttempts = 0;
+#endif
+
 int regexpExec(const u8* p, int remaining, RegExpMatchContext* ctx, int anchorMode, int firstAlternativeEnd) {
     if (ctx->depthLeft < 0) return RE_ABORTED;
     --ctx->depthLeft;
@@ -461,13 +476,34 @@ int regexpExec(const u8* p, int remaining, RegExpMatchContext* ctx, int anchorMo
     // Where the first alternative ends is the same at every start position.
     const int32_t firstSeparator = topSeparator(ctx, firstAlternativeEnd);
     if (filter && filter->kind == RE_FILTER_NONE) filter = nullptr;
+    // The barrier leaves out whole stretches of starts, so it also vouches for
+    // the allowance the start filter counts on from an attempt at the first
+    // position: it skips only while more than any first element needs is left.
+    RegExpLiteralBarrier* barrier =
+        (anchorMode != 2 && !ctx->notEmpty && ctx->tailBytes == 0) ? ctx->barrier : nullptr;
+    // Refines the start filter: a start it lets through passes the filter too.
+    RegExpPropertyStart* propertyStart = anchorMode == 0 ? ctx->propertyStart : nullptr;
+    const bool utf8 = ctx->utf8Subject != 0;
+    // Starts without an occurrence of the leading caseless string fail on
+    // their first node, with the one unit the attempt at the first position
+    // took as well.
+    const RegExpNode* caselessLead = anchorMode == 0 ? ctx->caselessLead : nullptr;
     for (;;) {
+        if (barrier) {
+            const u8* at = p;
+            if (!regexpBarrierSkip(barrier, ctx, anchorMode, &p, &remaining)) break;
+            if (p != at && filter && !skipToCandidate(filter, ctx, &p, &remaining)) break;
+            if (p != at && propertyStart && !regexpPropertyStartSkip(propertyStart, utf8, &p, &remaining)) break;
+        }
         for (int32_t k = 1; k < ctx->captureCount; ++k) ctx->captures[k] = RegExpCapture{nullptr, -1};
         int32_t start = 0;
         u32 altFlags = flags;
         for (;;) {
             ctx->captures[0] = RegExpCapture{p, 0};
             ctx->leadRun = -1;
+#ifdef ZUNCH_COUNT_ATTEMPTS
+            ++regexpAttempts;
+#endif
             const int r = regexpContinue(p, remaining, ctx, start, altFlags);
             if (r == RE_ABORTED) return r;
             if (r == RE_MATCHED) {
@@ -502,6 +538,13 @@ int regexpExec(const u8* p, int remaining, RegExpMatchContext* ctx, int anchorMo
         p += step;
         remaining -= step;
         if (filter && !skipToCandidate(filter, ctx, &p, &remaining)) break;
+        if (propertyStart && !regexpPropertyStartSkip(propertyStart, utf8, &p, &remaining)) break;
+        if (caselessLead) {
+            const int at = regexpFindCaseless(p, remaining, static_cast<const u8*>(caselessLead->data), caselessLead->arg2);
+            if (at < 0) break;
+            p += at;
+            remaining -= at;
+        }
     }
     ctx->flags = flags;
     ++ctx->depthLeft;

@@ -562,6 +562,35 @@ int32_t classNext(const RegExpMatchContext* ctx, int32_t c) {
     return (q && q->opcode == RE_REPEAT) ? after + 1 : after;
 }
 
+// The class shortcuts a loop may use, looked up once per entry.
+struct ClassShortcuts {
+    const RegExpAsciiSet* ascii = nullptr;  // test ASCII members from the bitmap
+    bool longestRunOnly = false;            // the continuation refuses every member
+    RegExpClassFacts* kept = nullptr;       // answers of a multi-byte class kept once asked
+    ClassShortcuts(RegExpMatchContext* ctx, int32_t c, u32 flags) {
+        if (!regexpUses(ctx, RE_SHORTCUT_ASCII_CLASS | RE_SHORTCUT_CLASS_LONGEST_RUN | RE_SHORTCUT_CLASS_ROWS)) return;
+        RegExpClassFacts* f = regexpClassFacts(ctx, c, flags);
+        if (!f) return;
+        if (f->rowsUsable && regexpUses(ctx, RE_SHORTCUT_CLASS_ROWS)) kept = f;
+        if (!f->singleByte) return;
+        if (regexpUses(ctx, RE_SHORTCUT_ASCII_CLASS)) ascii = &f->set;
+        longestRunOnly = f->continuationRefusesMembers && regexpUses(ctx, RE_SHORTCUT_CLASS_LONGEST_RUN);
+    }
+    bool test(const RegExpNode* cls, const u8* p, int remaining, u32 flags, int* len) const {
+        if (kept) return regexpClassKnownTest(kept, cls, p, remaining, flags, len);
+        if (!ascii) return regexpClassTest(cls, p, remaining, flags, len);
+        *len = 1;
+        return ascii->has(p[0]);
+    }
+    // A continuation call at `next` in front of a member, with `depthLeft`
+    // units left, would fail on its first byte: it holds at most
+    // RE_REFUSED_CONTINUATION_UNITS down to that test, so it cannot abort
+    // while they are left.
+    bool continuationRefused(const RegExpMatchContext* ctx, int32_t next, int32_t depthLeft) const {
+        return longestRunOnly && next < ctx->end && depthLeft >= RE_REFUSED_CONTINUATION_UNITS - 1;
+    }
+};
+
 // One level of the recursive class loop: holds one unit for the character it
 // takes. ctx->node is the class at every level.
 int classLevel(const u8* p, int remaining, RegExpMatchContext* ctx, int32_t min, int32_t max) {
@@ -569,18 +598,21 @@ int classLevel(const u8* p, int remaining, RegExpMatchContext* ctx, int32_t min,
     if (!regexpTakeUnit(ctx)) return RE_ABORTED;
     const int32_t c = ctx->node;
     const u32 flags = ctx->flags;
+    const ClassShortcuts fast(ctx, c, flags);
     int r;
     int len = 0;
     if (min > 0 && remaining == 0) {
         r = RE_NO_MATCH;
     } else if (max < 1 || remaining == 0) {
         r = regexpContinue(p, remaining, ctx, classNext(ctx, c), flags);
-    } else if (regexpClassTest(&ctx->nodes[c], p, remaining, flags, &len)) {
+    } else if (fast.test(&ctx->nodes[c], p, remaining, flags, &len)) {
         ctx->captures[0].length += len;
         r = classLevel(p + len, remaining - len, ctx, min - 1, max - 1);
         if (r == RE_NO_MATCH) {
             ctx->captures[0].length -= len;
-            if (min - 1 < 0) r = regexpContinue(p, remaining, ctx, classNext(ctx, c), flags);
+            // The member this level took stands in front of the continuation.
+            if (min - 1 < 0 && !fast.continuationRefused(ctx, classNext(ctx, c), ctx->depthLeft))
+                r = regexpContinue(p, remaining, ctx, classNext(ctx, c), flags);
         }
     } else {
         r = min > 0 ? RE_NO_MATCH : regexpContinue(p, remaining, ctx, classNext(ctx, c), flags);
@@ -608,6 +640,7 @@ int classLoopFlat(const u8* p, int remaining, RegExpMatchContext* ctx, int32_t m
     const int32_t next = classNext(ctx, c);
     ContinuationCheck check;
     check.prepare(ctx, next, flags);
+    const ClassShortcuts fast(ctx, c, flags);
     // The class at node 0 of a one-alternative program has its ASCII answers
     // in the start filter already.
     const RegExpStartFilter* known =
@@ -623,8 +656,9 @@ int classLoopFlat(const u8* p, int remaining, RegExpMatchContext* ctx, int32_t m
         if (max - level < 1 || pos == remaining) break;
         int len = 1;
         const u8 b = p[pos];
-        const bool yes = (known && b < 0x80) ? regexpFilterPasses(known, b)
-                                             : regexpClassTest(cls, p + pos, remaining - pos, flags, &len);
+        const bool yes = fast.ascii                 ? fast.ascii->has(b)
+                         : (known && b < 0x80) ? regexpFilterPasses(known, b)
+                                               : fast.test(cls, p + pos, remaining - pos, flags, &len);
         if (!yes) {
             if (min - level > 0) goto fail;
             break;
@@ -643,6 +677,9 @@ int classLoopFlat(const u8* p, int remaining, RegExpMatchContext* ctx, int32_t m
             return r;
         }
         if (level == 0) break;
+        // Every shorter run puts a member in front of the continuation; the
+        // next attempt would hold one unit more than this one left.
+        if (fast.continuationRefused(ctx, next, ctx->depthLeft + 1)) break;
         ++ctx->depthLeft;
         --level;
         const int len = p[pos - 1] < 0x80 ? 1 : regexpLastCharLength(p, pos);

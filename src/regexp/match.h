@@ -22,6 +22,9 @@
 #pragma once
 
 #include "core/base.h"
+#include "regexp/ascii_class.h"
+#include "regexp/literal_barrier.h"
+#include "regexp/property_start.h"
 #include "regexp/node.h"
 #include "regexp/shortcuts.h"
 #include "regexp/state.h"
@@ -112,6 +115,10 @@ struct RegExpMatchContext {
     // that would otherwise have started the line.
     const u8* searchStart;
     uintptr_t stackStart;  // stack pointer when the search began
+    RegExpClassCache* classCache;  // facts about the classes met; null: none kept
+    RegExpLiteralBarrier* barrier;  // null: no required literal with a barrier
+    RegExpPropertyStart* propertyStart;  // null: no leading property test to filter starts by
+    const RegExpNode* caselessLead;  // a caseless string at node 0 of the only alternative, or null
 };
 
 // Stack a search may use below its own frame, whatever the match limit: a
@@ -132,6 +139,12 @@ inline uintptr_t regexpStackPointer() {
 // Bytes of capture saves allowed on the stack in one search; beyond it the
 // search aborts like an exhausted allowance rather than overflow the stack.
 inline constexpr int32_t RE_SAVE_BUDGET = 32 * 1024;
+
+#ifdef ZUNCH_COUNT_ATTEMPTS
+// Attempts the driver started on this thread: only in builds configured to
+// count them for the benchmarks, never in the library as shipped.
+extern thread_local int64_t regexpAttempts;
+#endif
 
 int regexpMatch(const u8* p, int remaining, RegExpMatchContext* ctx);
 int regexpExec(const u8* p, int remaining, RegExpMatchContext* ctx, int anchorMode, int firstAlternativeEnd);

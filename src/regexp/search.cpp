@@ -4,6 +4,7 @@
 // find-all loop over the driver.
 #include "regexp/search.h"
 
+#include "regexp/caseless_find.h"
 #include "regexp/match.h"
 #include "regexp/state.h"
 #include "string/find.h"
@@ -38,16 +39,18 @@ bool caselessEqualAt(const u8* p, const Literal& lit) {
     return true;
 }
 
-int findLiteral(const u8* p, int len, const Literal& lit, bool caseless) {
+int findLiteral(const u8* p, int len, const Literal& lit, bool caseless, u32 shortcuts) {
     if (!caseless) return lit.length == 1 ? findByte(p, len, lit.bytes[0]) : findBytes(p, len, lit.bytes, lit.length);
+    if (shortcuts & RE_SHORTCUT_CASELESS_SCAN) return regexpFindCaseless(p, len, lit.bytes, lit.length);
     for (int i = 0; i + lit.length <= len; ++i)
         if (caselessEqualAt(p + i, lit)) return i;
     return -1;
 }
 
-int findLiteralRev(const u8* p, int len, const Literal& lit, bool caseless) {
+int findLiteralRev(const u8* p, int len, const Literal& lit, bool caseless, u32 shortcuts) {
     if (!caseless)
         return lit.length == 1 ? findByteRev(p, len, lit.bytes[0]) : findBytesRev(p, len, lit.bytes, lit.length);
+    if (shortcuts & RE_SHORTCUT_CASELESS_SCAN) return regexpFindCaselessRev(p, len, lit.bytes, lit.length);
     for (int i = len - lit.length; i >= 0; --i)
         if (caselessEqualAt(p + i, lit)) return i;
     return -1;
@@ -55,11 +58,11 @@ int findLiteralRev(const u8* p, int len, const Literal& lit, bool caseless) {
 
 // First occurrence of the literal at a position the driver would try from
 // the start of the stretch: in UTF-8 subjects never inside a character.
-int findLiteralStart(const u8* p, int len, const Literal& lit, bool caseless, bool utf8) {
+int findLiteralStart(const u8* p, int len, const Literal& lit, bool caseless, bool utf8, u32 shortcuts) {
     int from = 0;
     int boundary = 0;  // a start position, walked forward by characters
     for (;;) {
-        const int at = findLiteral(p + from, len - from, lit, caseless);
+        const int at = findLiteral(p + from, len - from, lit, caseless, shortcuts);
         if (at < 0) return -1;
         const int found = from + at;
         const u8 first = p[found];
@@ -143,6 +146,10 @@ ZunStatus regexpSearchUsing(const u8* pSrc, int srcLen, ZunRegExpState* pState, 
     ctx.tailBytes = 0;
     ctx.searchStart = pSrc;
     ctx.stackStart = regexpStackPointer();
+    RegExpClassCache classCache;
+    classCache.count = 0;
+    classCache.next = 0;
+    ctx.classCache = &classCache;
 
     const u8* stretch = pSrc;
     int len = srcLen;
@@ -154,7 +161,7 @@ ZunStatus regexpSearchUsing(const u8* pSrc, int srcLen, ZunRegExpState* pState, 
     if ((shortcuts & RE_SHORTCUT_REQUIRED_CUT) && required >= 0 && required < programLength &&
         literalOf(nodes[required], &lit) && !cutIsUnsafe(nodes, programLength)) {
         const bool caseless = (nodes[required].arg3 & RE_FLAG_CASELESS) != 0;
-        const int at = findLiteralRev(stretch, len, lit, caseless);
+        const int at = findLiteralRev(stretch, len, lit, caseless, shortcuts);
         len = at < 0 ? 0 : cutEnd(stretch, len, at + lit.length);
     }
 
@@ -167,7 +174,7 @@ ZunStatus regexpSearchUsing(const u8* pSrc, int srcLen, ZunRegExpState* pState, 
         int32_t bestLength = 0;
         for (int32_t i = 0; i < programLength; i += 2) {
             if (!literalOf(nodes[i], &lit)) continue;
-            const int at = findLiteralStart(stretch, len, lit, caseless, utf8);
+            const int at = findLiteralStart(stretch, len, lit, caseless, utf8, shortcuts);
             if (at >= 0 && (best < 0 || at < best)) {
                 best = at;
                 bestLength = lit.length;
@@ -188,7 +195,7 @@ ZunStatus regexpSearchUsing(const u8* pSrc, int srcLen, ZunRegExpState* pState, 
 
     if ((shortcuts & RE_SHORTCUT_LEADING_LITERAL) && pState->searchMode == 1 && programLength > 0 &&
         literalOf(nodes[0], &lit)) {
-        const int at = findLiteralStart(stretch, len, lit, caseless, utf8);
+        const int at = findLiteralStart(stretch, len, lit, caseless, utf8, shortcuts);
         if (at > 0) {
             stretch += at;
             len -= at;
@@ -212,6 +219,32 @@ ZunStatus regexpSearchUsing(const u8* pSrc, int srcLen, ZunRegExpState* pState, 
             // in line mode.
             if (programLength > 1 && regexpIsQuantifier(nodes[1].opcode) && nodes[1].arg1 == 0) anchorMode = 0;
         }
+    }
+
+    RegExpLiteralBarrier barrier;
+    ctx.barrier = nullptr;
+    if (shortcuts & RE_SHORTCUT_LITERAL_BARRIER) {
+        regexpLiteralBarrier(&ctx, &barrier);
+        if (barrier.usable) ctx.barrier = &barrier;
+    }
+
+    RegExpPropertyStart propertyStart;
+    ctx.propertyStart = nullptr;
+    if (shortcuts & RE_SHORTCUT_PROPERTY_START) {
+        regexpPropertyStart(&ctx, &propertyStart);
+        if (propertyStart.usable) ctx.propertyStart = &propertyStart;
+    }
+
+    // A caseless string that begins the only alternative: starts without
+    // an occurrence fail on their first node.
+    ctx.caselessLead = nullptr;
+    if ((shortcuts & RE_SHORTCUT_CASELESS_SCAN) && programLength > 0 && nodes[0].opcode == RE_STRING &&
+        (pState->flags & RE_FLAG_CASELESS) && !regexpIsQuantifier(programLength > 1 ? nodes[1].opcode : 0)) {
+        bool single = true;
+        for (int32_t i = 0; i < programLength; ++i)
+            if (nodes[i].opcode == RE_ALT_END && nodes[i].arg1 == 0) single = false;
+        const u8 first = static_cast<const u8*>(nodes[0].data)[0];
+        if (single && (!utf8 || first < 0x80 || first >= 0xC0)) ctx.caselessLead = &nodes[0];
     }
 
     RegExpStartFilter filter;

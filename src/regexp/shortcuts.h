@@ -28,10 +28,16 @@ enum RegExpShortcut : u32 {
     RE_SHORTCUT_FLAT_CLASS_LOOP = 1u << 8,     // the class loop keeps all its levels in one frame
     RE_SHORTCUT_UNROLLED_ONCE = 1u << 9,       // a counted once-only group keeps its levels in one frame
     RE_SHORTCUT_ONCE_LAST_LEVEL = 1u << 10,    // a once-only level with no iteration left needs no frame
+    RE_SHORTCUT_ASCII_CLASS = 1u << 11,        // a single-byte class is answered from its ASCII bitmap
+    RE_SHORTCUT_CLASS_LONGEST_RUN = 1u << 12,  // a class repeat whose continuation refuses its members tries only its longest run
+    RE_SHORTCUT_LITERAL_BARRIER = 1u << 13,    // skip starts cut off from the next required literal by a byte the prefix cannot take
+    RE_SHORTCUT_PROPERTY_START = 1u << 14,     // skip starts whose character a leading property test or multi-byte class refuses
+    RE_SHORTCUT_CASELESS_SCAN = 1u << 15,      // caseless literals found by vector search; starts skip to a leading one
+    RE_SHORTCUT_CLASS_ROWS = 1u << 16,         // a multi-byte class keeps its answers for ASCII bytes and two-byte characters
 };
 
 inline constexpr u32 RE_SHORTCUTS_NONE = 0;
-inline constexpr u32 RE_SHORTCUTS_ALL = (1u << 11) - 1;
+inline constexpr u32 RE_SHORTCUTS_ALL = (1u << 17) - 1;
 
 // The literal hints decide without the matcher, so they spend none of the
 // allowance: where the plain engine would stop with the limit exceeded they
@@ -57,6 +63,12 @@ inline constexpr RegExpShortcutName RE_SHORTCUT_NAMES[] = {
     {RE_SHORTCUT_FLAT_CLASS_LOOP, "flat-class-loop"},
     {RE_SHORTCUT_UNROLLED_ONCE, "unrolled-once"},
     {RE_SHORTCUT_ONCE_LAST_LEVEL, "once-last-level"},
+    {RE_SHORTCUT_ASCII_CLASS, "ascii-class"},
+    {RE_SHORTCUT_CLASS_LONGEST_RUN, "class-longest-run"},
+    {RE_SHORTCUT_LITERAL_BARRIER, "literal-barrier"},
+    {RE_SHORTCUT_PROPERTY_START, "property-start"},
+    {RE_SHORTCUT_CASELESS_SCAN, "caseless-scan"},
+    {RE_SHORTCUT_CLASS_ROWS, "class-rows"},
 };
 
 }  // namespace zun

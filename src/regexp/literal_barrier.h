@@ -1,0 +1,54 @@
+// Required literal with a barrier. The single alternative of a program runs
+// through a prefix of zero-width assertions, groups of one alternative and
+// single-character elements of any count up to a case-sensitive literal L
+// (or up to a look-ahead whose body begins with one). The prefix consumes
+// only bytes of a set X and at least m bytes. So a match at s needs an
+// occurrence of L at some t >= s + m with every byte of [s, t) in X. With f
+// the first occurrence at or after p + m and r the start of the run of X bytes
+// that ends at f, every start in [p, r) meets a byte outside X before any
+// occurrence of L and fails: the driver may go on at the first position it
+// would itself try at or after r.
+#pragma once
+
+#include "core/base.h"
+
+namespace zun {
+
+struct RegExpMatchContext;
+
+// Worked out from the program alone (regexpLiteralBarrier).
+struct RegExpLiteralBarrier {
+    int32_t usable;         // 0: the program has no such prefix and literal
+    const u8* literal;      // L
+    int32_t literalLength;
+    int32_t minimum;        // m
+    int32_t prefixNodes;    // nodes before L, for the allowance bound
+    int32_t classUnits;     // 1: a class in the prefix holds a unit per character
+    u8 consumes[256];       // X
+    // The occurrence found last, for the whole search: each byte is searched
+    // and scanned back over about once.
+    const u8* found;        // f, or null when the literal is absent from `searchedFrom` on
+    const u8* runStart;     // r for `found`
+    const u8* searchedFrom;
+    const u8* searchedAt;   // the start position that asked; valid for later ones
+    const u8* end;          // end of the stretch the cache belongs to
+};
+
+// Units an attempt that fails before L can hold at once, apart from the
+// class characters: regexpMatch's and a handler's per prefix node with room
+// for a group end or a loop's back-off unit (4 per node), the same for L and
+// the look-ahead body's first node (2 nodes more), and the driver's and the
+// search's own (8).
+inline constexpr int32_t RE_BARRIER_UNITS_PER_NODE = 4;
+inline constexpr int32_t RE_BARRIER_EXTRA_NODES = 2;
+inline constexpr int32_t RE_BARRIER_FIXED_UNITS = 8;
+
+void regexpLiteralBarrier(const RegExpMatchContext* ctx, RegExpLiteralBarrier* barrier);
+
+// Moves *pp to the first position the driver would try at or after the
+// barrier's r; false when no start at or after *pp can match. Leaves *pp
+// when the allowance does not hold the skipped attempts' units.
+bool regexpBarrierSkip(RegExpLiteralBarrier* barrier, const RegExpMatchContext* ctx, int anchorMode, const u8** pp,
+                       int* prem);
+
+}  // namespace zun

@@ -1,0 +1,121 @@
+// The start filter for a leading property test or multi-byte class.
+#include "regexp/property_start.h"
+
+#include "regexp/ascii_class.h"
+#include "regexp/chartest.h"
+#include "regexp/match.h"
+#include "unicode/utf8.h"
+
+namespace zun {
+
+namespace {
+
+// The first element's own test on the character at p, as the matcher does it.
+bool passesAt(const RegExpPropertyStart* s, const u8* p, int len) {
+    const RegExpNode* n = s->node;
+    if (n->opcode == RE_CLASS) {
+        int taken;
+        return regexpClassTest(n, p, len, s->flags, &taken);
+    }
+    int32_t cp;
+    const int taken = decodeUtf8(p, len, &cp);
+    if (n->opcode == RE_CODEPOINT) return !(taken == 1 && cp >= 0x80) && regexpCodePointTest(n->arg1, cp, s->flags);
+    return regexpPropertyTest(n, cp);
+}
+
+void fillRow(RegExpPropertyStart* s, u8 lead) {
+    const int k = lead - 0xC2;
+    u64 bits = 0;
+    for (int c = 0; c < 64; ++c) {
+        const u8 pair[2] = {lead, u8(0x80 + c)};
+        if (passesAt(s, pair, 2)) bits |= u64(1) << c;
+    }
+    s->second[k] = bits;
+    s->lonePasses[k] = passesAt(s, &lead, 1) ? 1 : 0;
+    s->single[lead] = 3;
+}
+
+inline bool passes(RegExpPropertyStart* s, const u8* p, int rem) {
+    const u8 b = p[0];
+    u8 m = s->single[b];
+    if (m == 2) {
+        if (b >= 0xC2 && b <= 0xDF) {
+            fillRow(s, b);
+            m = 3;
+        } else {
+            m = s->single[b] = passesAt(s, &b, 1) ? 1 : 0;
+        }
+    }
+    if (m != 3) return m != 0;
+    const int k = b - 0xC2;
+    if (rem >= 2 && (p[1] & 0xC0) == 0x80) return (s->second[k] >> (p[1] & 0x3F)) & 1;
+    return s->lonePasses[k] != 0;
+}
+
+}  // namespace
+
+void regexpPropertyStart(const RegExpMatchContext* ctx, RegExpPropertyStart* s) {
+    s->usable = 0;
+    if (ctx->programLength < 1) return;
+    for (int32_t j = 0; j < ctx->programLength; ++j)
+        if (ctx->nodes[j].opcode == RE_ALT_END && ctx->nodes[j].arg1 == 0) return;
+    const RegExpNode* n = &ctx->nodes[0];
+    int32_t after = 1;
+    switch (n->opcode) {
+    case RE_CODEPOINT:
+    case RE_CATEGORY:
+    case RE_CPRANGE:
+    case RE_RANGESET: break;
+    case RE_CLASS: {
+        RegExpAsciiSet ascii;
+        if (regexpSingleByteClass(n, ctx->flags, &ascii)) return;  // the start filter's own case
+        after = n->arg2 + 1;
+        break;
+    }
+    default: return;
+    }
+    if (after < ctx->programLength && regexpIsQuantifier(ctx->nodes[after].opcode) && ctx->nodes[after].arg1 == 0)
+        return;
+    s->node = n;
+    s->flags = ctx->flags;
+    for (int b = 0; b < 256; ++b) s->single[b] = (b >= 0xE0 && b <= 0xF4) ? 1 : 2;
+    s->usable = 1;
+}
+
+bool regexpPropertyStartSkip(RegExpPropertyStart* s, bool utf8, const u8** pp, int* prem) {
+    const u8* p = *pp;
+    int rem = *prem;
+    while (rem > 0) {
+        const u8 b = p[0];
+        u8 m = s->single[b];
+        if (m == 2) {
+            passes(s, p, rem);  // asks and keeps the answer
+            m = s->single[b];
+        }
+        if (m == 1) break;
+        if (m == 0) {
+            // ASCII, or a byte that is always a character of its own.
+            ++p;
+            --rem;
+            continue;
+        }
+        // A two-byte lead: a valid character is two bytes long.
+        const int k = b - 0xC2;
+        if (rem >= 2 && (p[1] & 0xC0) == 0x80) {
+            if ((s->second[k] >> (p[1] & 0x3F)) & 1) break;
+            const int step = utf8 ? 2 : 1;
+            p += step;
+            rem -= step;
+            continue;
+        }
+        if (s->lonePasses[k]) break;
+        ++p;
+        --rem;
+    }
+    if (rem == 0) return false;
+    *pp = p;
+    *prem = rem;
+    return true;
+}
+
+}  // namespace zun
