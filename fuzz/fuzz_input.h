@@ -90,9 +90,11 @@ struct Pattern {
     }
 };
 
-// Backtracking time is not bounded by the match limit (only the depth is), so
-// a quantified group can take exponential time in the subject length. Such
-// patterns get short subjects, keeping each run well inside the time limit.
+// The work budget bounds every search in proportion to the match limit, so
+// subjects of any length are fine at the limits a caller would choose. At
+// INT_MAX the budget is in the trillions of steps: patterns that may backtrack
+// exponentially get short subjects there, keeping each run inside the
+// fuzzer's time limit.
 inline bool mayBacktrackExponentially(const std::string& pattern) {
     int quantifiers = 0;
     for (size_t i = 0; i < pattern.size(); ++i) {
@@ -104,6 +106,9 @@ inline bool mayBacktrackExponentially(const std::string& pattern) {
     return quantifiers > 3;
 }
 inline constexpr size_t kShortSubject = 20;
+inline bool needsShortSubject(const std::string& pattern, int matchLimit) {
+    return matchLimit > 20000 && mayBacktrackExponentially(pattern);
+}
 
 // A match record lies inside the subject, or marks a group that took no part.
 inline bool recordInside(const ZunRegExpFind& r, const uint8_t* src, int srcLen) {

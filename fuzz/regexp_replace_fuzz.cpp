@@ -68,9 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int format = in.byte() & 1;
     const std::string pattern = in.text(64);
     const std::string formatText = in.text(32);
-    std::string sourceText = in.rest();
-    if (fuzz::mayBacktrackExponentially(pattern) && sourceText.size() > fuzz::kShortSubject)
-        sourceText.resize(fuzz::kShortSubject);
+    // The default limit's work budget bounds every call: sources of any length.
+    const std::string sourceText = in.rest();
     if (sourceText.empty()) return 0;
 
     fuzz::Pattern p(pattern, opts);

@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int format = in.byte() & 1;
     const std::string pattern = in.text(256);
     std::string subjectText = in.rest();
-    if (fuzz::mayBacktrackExponentially(pattern) && subjectText.size() > fuzz::kShortSubject)
+    if (fuzz::needsShortSubject(pattern, limit) && subjectText.size() > fuzz::kShortSubject)
         subjectText.resize(fuzz::kShortSubject);
 
     fuzz::Pattern p(pattern, opts);

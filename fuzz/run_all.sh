@@ -32,7 +32,11 @@ for t in $targets; do
     mkdir -p "$scratch/$t"
     cp "$here/corpus/$t/"* "$scratch/$t/" 2>/dev/null || true
     echo "== $t: ${seconds}s"
-    if ! ASAN_OPTIONS=detect_leaks=0 "$build/fuzz/$t" -max_total_time="$seconds" -timeout=20 \
+    # The pattern targets get the token dictionary of the pattern syntax.
+    dict=""
+    case "$t" in regexp_*) dict="-dict=$here/regexp.dict" ;; esac
+    # shellcheck disable=SC2086
+    if ! "$build/fuzz/$t" -max_total_time="$seconds" -timeout=20 $dict \
             -rss_limit_mb=4096 -max_len=4096 -print_final_stats=1 "$scratch/$t" >"$scratch/$t.log" 2>&1; then
         tail -n 60 "$scratch/$t.log"
         failed="$failed $t"

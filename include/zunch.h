@@ -68,7 +68,8 @@ enum {
     zunStsRegExpGroupingErr = -186,
     /* Malformed or misplaced quantifier. */
     zunStsRegExpQuantErr = -187,
-    /* The recursion allowance derived from the match limit ran out. */
+    /* A search stopped on a bound derived from the match limit: its recursion
+       allowance, its work budget or its stack (see zunsRegExpFind_8u). */
     zunStsMatchLimitExceeded = -188,
     /* The state passed to a search is not a compiled pattern. */
     zunStsBadRegExpState = -189,
@@ -208,13 +209,24 @@ ZUNCH_API ZunStatus zunsLowercaseLatin_8u_I(uint8_t* pSrcDst, int len);
 
 /* 28. Leftmost match with its groups (or, with option "g", every match) of a
    compiled pattern; *pNumMatch is the capacity of pMatch on entry and the
-   number of records written on return. The matcher recurses: a search needs
-   stack for matchLimit / 4 allowance units, measured at most 72 bytes per
-   unit on Linux x86-64 and 97 on Windows x64 (the default limit 10000:
-   under 256 KiB), plus 16 bytes per capture inside each pending look-around
-   or once-only group (at most 32 KiB in all). Whatever the limit, a search
-   uses at most 512 KiB of stack below its own frame and gives
-   zunStsMatchLimitExceeded when it would need more. */
+   number of records written on return.
+   The match limit is a safety bound on the work and the stack of a search,
+   not part of the answer: a search returns exactly the match and groups that
+   the backtracking engine finds with an unlimited allowance, or
+   zunStsMatchLimitExceeded. It stops with that status only where the engine
+   with the described allowance (matchLimit / 4 pending choices) would stop as
+   well, or when its work budget runs out: matchLimit * 1024 + srcLen * 16
+   engine steps for the whole call (about 10 million at the default limit; a
+   step is one matcher call, or 8 subject bytes a loop scans), or when its
+   stack would pass 512 KiB below its own frame or come within 48 KiB of the
+   end of the calling thread's stack as the system reports it. A search's own
+   frame takes about 1 KiB (36 KiB more when it needs the failure memo's
+   table), and it asks the system about the thread's stack only once it is
+   32 KiB deep, so a thread with 128 KiB free at the call never overflows,
+   whatever the pattern and the limit; the
+   recursion takes up to 110 bytes per allowance unit on Linux x86-64 and
+   141 on Windows x64 (272 and 352 KiB at the default limit, for 999 nested
+   once-only groups), and never more than the 512 KiB bound. */
 ZUNCH_API ZunStatus zunsRegExpFind_8u(const uint8_t* pSrc, int srcLen, ZunRegExpState* pState,
                                       ZunRegExpFind* pMatch, int* pNumMatch);
 
@@ -247,9 +259,9 @@ ZUNCH_API ZunStatus zunsRegExpReplace_8u(const uint8_t* pSrc, int* pSrcLen, uint
 /* 34. Subject format of a compiled state: 1 UTF-8 text, 0 plain bytes. */
 ZUNCH_API ZunStatus zunsRegExpSetFormat(int format, ZunRegExpState* pState);
 
-/* 35. Match limit of a compiled state (10000 after compilation). A search may
-   nest matchLimit / 4 calls: give the searching thread about 18 bytes of
-   stack per unit of the limit on Linux, 25 on Windows (see zunsRegExpFind_8u). */
+/* 35. Match limit of a compiled state (10000 after compilation): it sets the
+   recursion allowance (value / 4) and the work budget of every search (see
+   zunsRegExpFind_8u); a lower limit bounds a search's time and stack sooner. */
 ZUNCH_API ZunStatus zunsRegExpSetMatchLimit(int value, ZunRegExpState* pState);
 
 /* 36. Writes pSrc without the removeLen bytes at startIndex to pDst. */

@@ -345,6 +345,11 @@ static bool leadsWithRepeat(const RegExpMatchContext* ctx) {
     case RE_RANGESET:
         if (byteStarts) return false;
         break;
+    case RE_EXTCHAR:
+        // Inside a run of extended characters every character start is the
+        // start of one of them or a mark, at which none begins.
+        if (byteStarts) return false;
+        break;
     case RE_CLASS: {
         // A single-byte class takes one byte per element in both formats.
         RegExpAsciiSet ascii;
@@ -504,7 +509,7 @@ int regexpExec(const u8* p, int remaining, RegExpMatchContext* ctx, int anchorMo
 #ifdef ZUNCH_COUNT_ATTEMPTS
             ++regexpAttempts;
 #endif
-            const int r = regexpContinue(p, remaining, ctx, start, altFlags);
+            const int r = regexpAttempt(p, remaining, ctx, start, altFlags);
             if (r == RE_ABORTED) return r;
             if (r == RE_MATCHED) {
                 ++ctx->depthLeft;

@@ -21,7 +21,8 @@ namespace zun {
 namespace {
 
 // Next separator of `slot` after index i and before `limit`, or -1.
-int32_t nextSeparator(const RegExpMatchContext* ctx, int32_t i, int32_t limit, int32_t slot) {
+int32_t nextSeparator(RegExpMatchContext* ctx, int32_t i, int32_t limit, int32_t slot) {
+    regexpChargeWork(ctx, (limit - i) >> 4);
     for (int32_t j = i; j < limit; ++j)
         if (ctx->nodes[j].opcode == RE_ALT_END && ctx->nodes[j].arg1 == slot) return j;
     return -1;
@@ -33,7 +34,8 @@ struct CaptureRange {
 };
 
 // Captures of the groups inside the body o+1 .. c-1 (numbered consecutively).
-CaptureRange bodyCaptures(const RegExpMatchContext* ctx, int32_t o, int32_t c) {
+CaptureRange bodyCaptures(RegExpMatchContext* ctx, int32_t o, int32_t c) {
+    regexpChargeWork(ctx, (c - o) >> 4);
     int32_t first = -1, last = -1;
     for (int32_t j = o + 1; j < c; ++j) {
         if (ctx->nodes[j].opcode != RE_CAPTURE) continue;
@@ -256,8 +258,12 @@ int regexpGroupEnd(const u8* p, int remaining, RegExpMatchContext* ctx) {
     const RegExpCapture atEntry = ctx->captures[g.capture];
     if (g.capture) ctx->captures[g.capture] = RegExpCapture{p - lastLength, lastLength};
 
+    RegExpMemoKey key;
+    const bool memo = regexpMemoInUse(ctx) && regexpMemoKeyOf(ctx, c, p, remaining, minLeft, maxLeft, lastLength, &key);
     int r;
-    if ((maxLeft < 1 && !g.lazy) || lastLength == 0) {
+    if (memo && regexpMemoKnown(ctx->memo, key)) {
+        r = RE_NO_MATCH;
+    } else if ((maxLeft < 1 && !g.lazy) || lastLength == 0) {
         r = regexpSurelyFails(ctx, g.after, p, remaining, afterFlagsOf(ctx, g))
                 ? RE_NO_MATCH
                 : regexpContinue(p, remaining, ctx, g.after, afterFlagsOf(ctx, g));
@@ -279,6 +285,7 @@ int regexpGroupEnd(const u8* p, int remaining, RegExpMatchContext* ctx) {
             r = regexpContinue(p, remaining, ctx, g.after, afterFlagsOf(ctx, g));
     }
     if (r == RE_NO_MATCH) {
+        if (memo) regexpMemoRecord(ctx->memo, key);
         g = groupShape(ctx, o);
         ctx->groups[ctx->nodes[c].arg1] = RegExpGroupRecord{minLeft, maxLeft, o, remaining, g.capture, 0, 1, lastLength};
         if (g.capture) ctx->captures[g.capture] = atEntry;
@@ -391,15 +398,20 @@ constexpr int32_t kOnceLevels = 32;
 int onceLevels(const OnceLoop* L, RegExpMatchContext* ctx, int32_t first, int32_t offset) {
     int32_t offsets[kOnceLevels];
     const int32_t perLevel = L->range.count;
-    RegExpCapture* saves = perLevel > 0 ? static_cast<RegExpCapture*>(__builtin_alloca(
-                                              size_t(kOnceLevels) * size_t(perLevel) * sizeof(RegExpCapture)))
-                                        : nullptr;
     const int32_t saveBytes = perLevel * int32_t(sizeof(RegExpCapture));
+    // Levels this frame holds: no more saves than the save budget has room
+    // for (the next level would abort anyway), at least one.
+    int32_t levels = kOnceLevels;
+    if (saveBytes > 0 && ctx->saveBytesLeft / saveBytes < levels)
+        levels = ctx->saveBytesLeft / saveBytes > 0 ? ctx->saveBytesLeft / saveBytes : 1;
+    RegExpCapture* saves = perLevel > 0 ? static_cast<RegExpCapture*>(__builtin_alloca(
+                                              size_t(levels) * size_t(perLevel) * sizeof(RegExpCapture)))
+                                        : nullptr;
     int32_t n = 0;
     bool lastMatched = true;
     int r;
     for (;;) {
-        if (n == kOnceLevels) {
+        if (n == levels) {
             r = onceLevels(L, ctx, first + n, offset);
             lastMatched = true;
             break;

@@ -10,6 +10,7 @@
 
 #include "regexp/chartest.h"
 #include "regexp/match.h"
+#include "unicode/ucd.h"
 #include "unicode/utf8.h"
 
 namespace zun {
@@ -288,14 +289,33 @@ struct ExtCharElem {
         return len > 0 ? len : -1;
     }
     static int length(const u8* p, int rem) { return regexpExtCharLength(p, rem); }
+    // Start of the last extended character of a run p[0..pos) of them, found
+    // backwards: after its base an extended character holds only valid marks,
+    // and a mark is never a base, so the last character that is not a valid
+    // mark is that base.
+    static int startBefore(const u8* p, int pos) {
+        int at = pos;
+        for (;;) {
+            const int len = regexpLastCharLength(p, at);
+            at -= len;
+            if (at <= 0) return 0;
+            int32_t cp;
+            const int n = decodeUtf8(p + at, len, &cp);
+            if ((n == 1 && cp >= 0x80) || !ucdIsMark(cp)) return at;
+        }
+    }
 };
 
 // Start of the last of `count` elements of a run p[0..pos): counted again from
 // the start of the run, or found backwards when elements are single decoded
 // characters (both give the same boundary).
 template <class Elem>
-int stepBack(const RegExpMatchContext* ctx, const u8* p, int pos, int count, int remaining, bool decodeSized) {
+int stepBack(RegExpMatchContext* ctx, const u8* p, int pos, int count, int remaining, bool decodeSized) {
     if (decodeSized && regexpUses(ctx, RE_SHORTCUT_BACKWARD_STEP)) return p[pos - 1] < 0x80 ? pos - 1 : pos - regexpLastCharLength(p, pos);
+    if constexpr (requires { Elem::startBefore(p, pos); }) {
+        if (regexpUses(ctx, RE_SHORTCUT_EXTCHAR_BACK)) return Elem::startBefore(p, pos);
+    }
+    regexpChargeWork(ctx, count >> 3);
     int at = 0;
     for (int k = 1; k < count; ++k) at += Elem::length(p + at, remaining - at);
     return at;
@@ -337,6 +357,9 @@ int greedyLoop(const u8* p, int remaining, RegExpMatchContext* ctx, const Elem& 
         ++count;
     }
     ctx->captures[0].length += pos;
+    // Extended characters cost a table lookup per character, the others far less.
+    if constexpr (requires { Elem::startBefore(p, pos); }) regexpChargeWork(ctx, count);
+    else regexpChargeWork(ctx, pos >> 3);
     if (f.next == 2) ctx->leadRun = pos;  // the run of node 0, for the driver
     for (;;) {
         const int r = tryContinue(p + pos, remaining - pos, ctx, f.next, f.flags, f.check);
@@ -345,6 +368,7 @@ int greedyLoop(const u8* p, int remaining, RegExpMatchContext* ctx, const Elem& 
         // The check would answer every shorter run: the allowance it needs is
         // the one the failed attempt left.
         if (shorterRunsFail && ctx->depthLeft >= 1) break;
+        regexpChargeWork(ctx, 1);
         const int at = stepBack<Elem>(ctx, p, pos, count, remaining, decodeSized);
         ctx->captures[0].length -= pos - at;
         pos = at;
@@ -384,6 +408,7 @@ int lazyLoop(const u8* p, int remaining, RegExpMatchContext* ctx, const Elem& el
         ctx->captures[0].length += len;
         if (++count > bound) break;
     }
+    regexpChargeWork(ctx, pos >> 3);
     return leave(ctx, f, RE_NO_MATCH, pos);
 }
 
@@ -406,6 +431,7 @@ int regexpCharLoop(const u8* p, int remaining, RegExpMatchContext* ctx) {
         while (count < bound && p[count] == byte) ++count;
     }
     ctx->captures[0].length += count;
+    regexpChargeWork(ctx, count >> 3);
     if (f.next == 2) ctx->leadRun = count;
     for (;;) {
         const int r = tryContinue(p + count, remaining - count, ctx, f.next, f.flags, f.check);
@@ -512,6 +538,7 @@ int regexpBackRefLoop(const u8* p, int remaining, RegExpMatchContext* ctx) {
         ++count;
     }
     ctx->captures[0].length += pos;
+    regexpChargeWork(ctx, pos >> 3);
     for (;;) {
         const int r = tryContinue(p + pos, remaining - pos, ctx, f.next, f.flags, f.check);
         if (r != RE_NO_MATCH) return leave(ctx, f, r, pos);
@@ -596,6 +623,8 @@ struct ClassShortcuts {
 int classLevel(const u8* p, int remaining, RegExpMatchContext* ctx, int32_t min, int32_t max) {
     const int32_t entry = ctx->depthLeft;
     if (!regexpTakeUnit(ctx)) return RE_ABORTED;
+    // Levels nest without passing through regexpMatch: the stack is checked here too.
+    if (regexpStackPointer() < ctx->stackFloor && regexpStackExhausted(ctx)) return RE_ABORTED;
     const int32_t c = ctx->node;
     const u32 flags = ctx->flags;
     const ClassShortcuts fast(ctx, c, flags);
@@ -631,7 +660,8 @@ bool classHasExtChar(const RegExpMatchContext* ctx, int32_t c) {
 // The recursive class loop unrolled into one frame: the same continuation
 // attempts in the same order, one unit taken per level entered and given back
 // per level left. Characters are stepped back over by decoding backwards.
-int classLoopFlat(const u8* p, int remaining, RegExpMatchContext* ctx, int32_t min, int32_t max) {
+// perLevelUnits false: one unit for the whole run, like the other loops.
+int classLoopFlat(const u8* p, int remaining, RegExpMatchContext* ctx, int32_t min, int32_t max, bool perLevelUnits) {
     const int32_t entry = ctx->depthLeft;
     if (!regexpTakeUnit(ctx)) return RE_ABORTED;
     const int32_t c = ctx->node;
@@ -665,9 +695,10 @@ int classLoopFlat(const u8* p, int remaining, RegExpMatchContext* ctx, int32_t m
         }
         pos += len;
         ctx->captures[0].length += len;
-        if (!regexpTakeUnit(ctx)) return RE_ABORTED;
+        if (perLevelUnits && !regexpTakeUnit(ctx)) return RE_ABORTED;
         ++level;
     }
+    regexpChargeWork(ctx, pos >> 3);
     if (c == 0) ctx->leadRun = pos;
     for (;;) {
         r = tryContinue(p + pos, remaining - pos, ctx, next, flags, check);
@@ -678,9 +709,10 @@ int classLoopFlat(const u8* p, int remaining, RegExpMatchContext* ctx, int32_t m
         }
         if (level == 0) break;
         // Every shorter run puts a member in front of the continuation; the
-        // next attempt would hold one unit more than this one left.
-        if (fast.continuationRefused(ctx, next, ctx->depthLeft + 1)) break;
-        ++ctx->depthLeft;
+        // next attempt would hold one unit more than this one left (as many
+        // when the run holds one unit in all).
+        if (fast.continuationRefused(ctx, next, ctx->depthLeft + (perLevelUnits ? 1 : 0))) break;
+        if (perLevelUnits) ++ctx->depthLeft;
         --level;
         const int len = p[pos - 1] < 0x80 ? 1 : regexpLastCharLength(p, pos);
         pos -= len;
@@ -701,8 +733,10 @@ int regexpClassLoop(const u8* p, int remaining, RegExpMatchContext* ctx) {
     const RegExpNode* q = regexpQuantifierAt(ctx, c + ctx->nodes[c].arg2 + 1);
     const int32_t min = q ? q->arg1 : 1;
     const int32_t max = q ? q->arg2 : 1;
-    const int r = (!regexpUses(ctx, RE_SHORTCUT_FLAT_CLASS_LOOP) || classHasExtChar(ctx, c)) ? classLevel(p, remaining, ctx, min, max)
-                                                           : classLoopFlat(p, remaining, ctx, min, max);
+    const bool run = regexpUses(ctx, RE_SHORTCUT_CLASS_RUN);
+    const int r = (!(run || regexpUses(ctx, RE_SHORTCUT_FLAT_CLASS_LOOP)) || classHasExtChar(ctx, c))
+                      ? classLevel(p, remaining, ctx, min, max)
+                      : classLoopFlat(p, remaining, ctx, min, max, !run);
     return regexpFinish(ctx, h, r);
 }
 

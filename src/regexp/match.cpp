@@ -61,6 +61,15 @@ bool stringEqual(const u8* p, const u8* lit, int32_t len, u32 flags) {
     return true;
 }
 
+// The work budget is spent or the stack is at its floor: true when the search
+// stops here (possibly to go on from here after unwinding).
+__attribute__((noinline, cold)) bool regexpPastBounds(RegExpMatchContext* ctx, const u8* p, int remaining) {
+    if (ctx->workLeft < 0) return true;
+    if (!regexpStackExhausted(ctx)) return false;
+    regexpSuspend(ctx, p, remaining);
+    return true;
+}
+
 }  // namespace
 
 bool regexpSurelyFails(const RegExpMatchContext* ctx, int32_t next, const u8* p, int remaining, u32 flags) {
@@ -91,9 +100,13 @@ int regexpMatch(const u8* p, int remaining, RegExpMatchContext* ctx) {
     const int32_t depthAtEntry = ctx->depthLeft;
     int32_t consumed = 0;  // bytes taken by the single elements of this frame
     int result;
-    if (ctx->stackStart - regexpStackPointer() > RE_STACK_BUDGET) return RE_ABORTED;
+    if ((--ctx->workLeft < 0 || regexpStackPointer() < ctx->stackFloor) && regexpPastBounds(ctx, p, remaining))
+        return RE_ABORTED;
     for (;;) {
-        if (ctx->depthLeft < 0) return RE_ABORTED;
+        // Below the reserve a deep path may drop its choices; below zero the
+        // allowance is spent.
+        if (ctx->depthLeft < ctx->resume.below && (regexpSuspend(ctx, p, remaining) || ctx->depthLeft < 0))
+            return RE_ABORTED;
         if (ctx->node == ctx->end) {
             result = regexpRefusedEmpty(ctx) ? RE_NO_MATCH : RE_MATCHED;
             break;

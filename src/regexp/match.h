@@ -26,7 +26,10 @@
 #include "regexp/literal_barrier.h"
 #include "regexp/property_start.h"
 #include "regexp/node.h"
+#include "regexp/deep_resume.h"
+#include "regexp/failure_memo.h"
 #include "regexp/shortcuts.h"
+#include "regexp/stack_bound.h"
 #include "regexp/state.h"
 
 namespace zun {
@@ -114,27 +117,39 @@ struct RegExpMatchContext {
     // assertion holds there too, since the matches before it took the text
     // that would otherwise have started the line.
     const u8* searchStart;
-    uintptr_t stackStart;  // stack pointer when the search began
     RegExpClassCache* classCache;  // facts about the classes met; null: none kept
     RegExpLiteralBarrier* barrier;  // null: no required literal with a barrier
     RegExpPropertyStart* propertyStart;  // null: no leading property test to filter starts by
     const RegExpNode* caselessLead;  // a caseless string at node 0 of the only alternative, or null
+    // Bounds of the call: the work budget (regexp/work_budget.h), the stack
+    // (regexp/stack_bound.h), and the shortcuts that spend less allowance.
+    int64_t workLeft;       // engine steps left; below 0 the call stops
+    int64_t workStart;      // the budget the call began with
+    uintptr_t stackStart;   // stack pointer when the search began
+    uintptr_t stackFloor;   // the search stops when the stack pointer goes below
+    int32_t stackKnown;     // 1 once the thread's own stack bounds are in stackFloor
+    RegExpFailureMemo* memo;  // null without RE_SHORTCUT_FAILURE_MEMO
+    RegExpResume resume;      // RE_SHORTCUT_DEEP_RESUME
 };
 
-// Stack a search may use below its own frame, whatever the match limit: a
-// limit too large for the thread's stack ends in zunStsMatchLimitExceeded
-// instead of an overflow. The default limit needs well under half of it.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-inline constexpr uintptr_t RE_STACK_BUDGET = 2048 * 1024;  // instrumented frames are several times larger
-#else
-inline constexpr uintptr_t RE_STACK_BUDGET = 512 * 1024;
-#endif
-
-inline uintptr_t regexpStackPointer() {
-    uintptr_t sp;
-    __asm__ volatile("mov %%rsp, %0" : "=r"(sp));
-    return sp;
+// The stack bound starts at RE_STACK_FIRST_LOOK below the search's frame.
+inline void regexpStackInit(RegExpMatchContext* ctx) {
+    const uintptr_t sp = regexpStackPointer();
+    ctx->stackStart = sp;
+    ctx->stackFloor = sp > RE_STACK_FIRST_LOOK ? sp - RE_STACK_FIRST_LOOK : 0;
+    ctx->stackKnown = 0;
 }
+
+// The failure memo is in use for this group end: set up once the search has
+// taken enough steps (regexp/failure_memo.h).
+inline bool regexpMemoInUse(RegExpMatchContext* ctx) {
+    const RegExpFailureMemo* memo = ctx->memo;
+    if (!memo || memo->status != 0) return memo && memo->status == 1;
+    return ctx->workStart - ctx->workLeft >= memo->after && regexpMemoStart(ctx);
+}
+
+// Counts work that is not a call of regexpMatch: n units of scanning.
+inline void regexpChargeWork(RegExpMatchContext* ctx, int64_t n) { ctx->workLeft -= n; }
 
 // Bytes of capture saves allowed on the stack in one search; beyond it the
 // search aborts like an exhausted allowance rather than overflow the stack.
@@ -220,6 +235,15 @@ inline int regexpContinue(const u8* p, int remaining, RegExpMatchContext* ctx, i
     ctx->node = next;
     ctx->flags = flags;
     return regexpMatch(p, remaining, ctx);
+}
+
+// One attempt of the driver: the alternative at `start` from p, going on
+// after every suspension of a deep path (regexp/deep_resume.h).
+inline int regexpAttempt(const u8* p, int remaining, RegExpMatchContext* ctx, int32_t start, u32 flags) {
+    const int32_t allowance = ctx->depthLeft;
+    const int r = regexpContinue(p, remaining, ctx, start, flags);
+    if (r != RE_ABORTED || !ctx->resume.suspended) [[likely]] return r;
+    return regexpResumeAttempt(p, remaining, ctx, start, flags, allowance);
 }
 
 // True when the program continuing at `next` surely fails on its first

@@ -7,6 +7,7 @@
 #include "regexp/caseless_find.h"
 #include "regexp/match.h"
 #include "regexp/state.h"
+#include "regexp/work_budget.h"
 #include "string/find.h"
 #include "unicode/utf8.h"
 
@@ -117,8 +118,23 @@ inline int startStep(const u8* p, int remaining, bool utf8) {
 
 }  // namespace
 
-ZunStatus regexpSearchUsing(const u8* pSrc, int srcLen, ZunRegExpState* pState, ZunRegExpFind* pMatch,
-                            int* pNumMatch, int includeWhole, u32 shortcuts) {
+namespace {
+
+// Not a status of the interface: the pass stopped where the failure memo
+// would be worth its table, and wrote nothing.
+constexpr ZunStatus kWantsMemoTable = ZunStatus(INT32_MIN);
+
+// Bounds of a search: the public ones; neither allowance nor budget; the
+// allowance without the budget (both for tests).
+constexpr int kBounded = 0;
+constexpr int kUnbounded = 1;
+constexpr int kWithoutBudget = 2;
+
+// One pass of the search; with `table` null it stops with kWantsMemoTable
+// where the failure memo would be worth its table.
+ZunStatus searchPass(const u8* pSrc, int srcLen, ZunRegExpState* pState, ZunRegExpFind* pMatch, int* pNumMatch,
+                     int includeWhole, u32 shortcuts, int bounds, RegExpMemoTable* table) {
+    const bool unbounded = bounds == kUnbounded;
     if (!pSrc || !pState || !pMatch || !pNumMatch) return zunStsNullPtr;
     if (srcLen < 0) return zunStsBadLength;
     if (*pNumMatch < 1) return zunStsBadSize;
@@ -138,18 +154,28 @@ ZunStatus regexpSearchUsing(const u8* pSrc, int srcLen, ZunRegExpState* pState, 
     ctx.nodes = nodes;
     ctx.captures = pState->captures;
     ctx.groups = pState->groups;
-    ctx.depthLeft = pState->matchLimit / 4;
+    ctx.depthLeft = unbounded ? RE_UNBOUNDED : pState->matchLimit / 4;
     ctx.programLength = programLength;
     ctx.shortcuts = shortcuts;
     ctx.saveBytesLeft = RE_SAVE_BUDGET;
     ctx.startFilter = nullptr;
     ctx.tailBytes = 0;
     ctx.searchStart = pSrc;
-    ctx.stackStart = regexpStackPointer();
     RegExpClassCache classCache;
     classCache.count = 0;
     classCache.next = 0;
     ctx.classCache = &classCache;
+    ctx.workStart = bounds != kBounded ? RE_WORK_UNBOUNDED : regexpWorkBudget(pState->matchLimit, srcLen);
+    ctx.workLeft = ctx.workStart;
+    regexpStackInit(&ctx);
+    RegExpFailureMemo memo;
+    memo.status = 0;
+    memo.table = table;
+    memo.after = unbounded ? 0 : RE_MEMO_AFTER_STEPS;  // the unbounded search (tests) keeps it from the start
+    ctx.memo = (shortcuts & RE_SHORTCUT_FAILURE_MEMO) ? &memo : nullptr;
+    ctx.resume.below = (shortcuts & RE_SHORTCUT_DEEP_RESUME) ? RE_RESUME_RESERVE : 0;
+    ctx.resume.suspended = 0;
+    ctx.resume.base = ctx.depthLeft - 1;  // what every attempt starts with, below the driver's unit
 
     const u8* stretch = pSrc;
     int len = srcLen;
@@ -257,6 +283,7 @@ ZunStatus regexpSearchUsing(const u8* pSrc, int srcLen, ZunRegExpState* pState, 
         const int32_t records = *pNumMatch < ctx.captureCount ? *pNumMatch : ctx.captureCount;
         const int r = regexpExec(stretch, len, &ctx, anchorMode, firstAlternativeEnd);
         if (r != RE_MATCHED) {
+            if (r == RE_ABORTED && memo.status == 2) return kWantsMemoTable;
             *pNumMatch = 0;
             return r == RE_ABORTED ? zunStsMatchLimitExceeded : zunStsOk;
         }
@@ -280,6 +307,7 @@ ZunStatus regexpSearchUsing(const u8* pSrc, int srcLen, ZunRegExpState* pState, 
         int r = regexpExec(pos, rem, &ctx, anchorMode, firstAlternativeEnd);
         if (r == RE_NO_MATCH) break;
         if (r == RE_ABORTED) {
+            if (memo.status == 2) return kWantsMemoTable;
             *pNumMatch = 0;
             return zunStsMatchLimitExceeded;
         }
@@ -304,6 +332,7 @@ ZunStatus regexpSearchUsing(const u8* pSrc, int srcLen, ZunRegExpState* pState, 
             ctx.notEmpty = 0;
             ctx.tailBytes = 0;
             if (r == RE_ABORTED) {
+                if (memo.status == 2) return kWantsMemoTable;
                 *pNumMatch = 0;
                 return zunStsMatchLimitExceeded;
             }
@@ -318,6 +347,37 @@ ZunStatus regexpSearchUsing(const u8* pSrc, int srcLen, ZunRegExpState* pState, 
     }
     *pNumMatch = count;
     return (count > 0 && count < per) ? zunStsSubMatchesTruncated : zunStsOk;
+}
+
+__attribute__((noinline)) ZunStatus searchWithTable(const u8* pSrc, int srcLen, ZunRegExpState* pState,
+                                                    ZunRegExpFind* pMatch, int* pNumMatch, int includeWhole,
+                                                    u32 shortcuts, int bounds) {
+    RegExpMemoTable table;  // set up by the memo when it is first used
+    return searchPass(pSrc, srcLen, pState, pMatch, pNumMatch, includeWhole, shortcuts, bounds, &table);
+}
+
+ZunStatus searchWithin(const u8* pSrc, int srcLen, ZunRegExpState* pState, ZunRegExpFind* pMatch, int* pNumMatch,
+                       int includeWhole, u32 shortcuts, int bounds) {
+    const ZunStatus s = searchPass(pSrc, srcLen, pState, pMatch, pNumMatch, includeWhole, shortcuts, bounds, nullptr);
+    if (s != kWantsMemoTable) [[likely]] return s;
+    return searchWithTable(pSrc, srcLen, pState, pMatch, pNumMatch, includeWhole, shortcuts, bounds);
+}
+
+}  // namespace
+
+ZunStatus regexpSearchUsing(const u8* pSrc, int srcLen, ZunRegExpState* pState, ZunRegExpFind* pMatch,
+                            int* pNumMatch, int includeWhole, u32 shortcuts) {
+    return searchWithin(pSrc, srcLen, pState, pMatch, pNumMatch, includeWhole, shortcuts, kBounded);
+}
+
+ZunStatus regexpSearchUnbounded(const u8* pSrc, int srcLen, ZunRegExpState* pState, ZunRegExpFind* pMatch,
+                                int* pNumMatch, int includeWhole, u32 shortcuts) {
+    return searchWithin(pSrc, srcLen, pState, pMatch, pNumMatch, includeWhole, shortcuts, kUnbounded);
+}
+
+ZunStatus regexpSearchWithoutBudget(const u8* pSrc, int srcLen, ZunRegExpState* pState, ZunRegExpFind* pMatch,
+                                    int* pNumMatch, int includeWhole, u32 shortcuts) {
+    return searchWithin(pSrc, srcLen, pState, pMatch, pNumMatch, includeWhole, shortcuts, kWithoutBudget);
 }
 
 ZunStatus regexpSearch(const u8* pSrc, int srcLen, ZunRegExpState* pState, ZunRegExpFind* pMatch, int* pNumMatch,

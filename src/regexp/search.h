@@ -16,6 +16,16 @@ ZunStatus regexpSearch(const u8* pSrc, int srcLen, ZunRegExpState* pState, ZunRe
 ZunStatus regexpSearchUsing(const u8* pSrc, int srcLen, ZunRegExpState* pState, ZunRegExpFind* pMatch,
                             int* pNumMatch, int includeWhole, u32 shortcuts);
 
+// For tests: the search with an unlimited recursion allowance and no work
+// budget, whatever the state's match limit; only the stack bound still holds.
+ZunStatus regexpSearchUnbounded(const u8* pSrc, int srcLen, ZunRegExpState* pState, ZunRegExpFind* pMatch,
+                                int* pNumMatch, int includeWhole, u32 shortcuts);
+
+// For tests: the search with the state's allowance but no work budget, so
+// that the aborts of the allowance alone can be compared.
+ZunStatus regexpSearchWithoutBudget(const u8* pSrc, int srcLen, ZunRegExpState* pState, ZunRegExpFind* pMatch,
+                                    int* pNumMatch, int includeWhole, u32 shortcuts);
+
 // plain 1: the plain engine, no shortcut at all; 0: every shortcut.
 inline ZunStatus regexpSearchWith(const u8* pSrc, int srcLen, ZunRegExpState* pState, ZunRegExpFind* pMatch,
                                   int* pNumMatch, int includeWhole, int plain) {

@@ -1,12 +1,15 @@
 // The declared shortcuts of the search and the matcher. Each one skips work
-// the plain engine would do and must change no answer: not the match, not a
-// sub-match, not where the search stops with zunStsMatchLimitExceeded. A
-// search carries the set it may use; the plain engine uses none, and the
-// engine-against-engine tests switch each one alone to name the one at fault.
+// the plain engine would do and must change no answer: a search either gives
+// exactly what the plain engine gives with an unlimited allowance, or stops
+// with zunStsMatchLimitExceeded where the plain engine with the same limit
+// stops too (or the work budget runs out). A search carries the set it may
+// use; the plain engine uses none, and the engine-against-engine tests switch
+// each one alone to name the one at fault.
 //
-// Where a shortcut skips attempts that would have held units of the
-// recursion allowance, it runs only while the allowance holds at least those
-// units, so an abort happens exactly where the plain engine aborts.
+// The shortcuts in RE_SHORTCUTS_EXACT_ABORTS skip attempts only while the
+// allowance holds the units those attempts would take, so they stop exactly
+// where the plain engine stops. The others spend less of the allowance than
+// the plain engine and may answer where it would stop.
 #pragma once
 
 #include "core/base.h"
@@ -34,10 +37,18 @@ enum RegExpShortcut : u32 {
     RE_SHORTCUT_PROPERTY_START = 1u << 14,     // skip starts whose character a leading property test or multi-byte class refuses
     RE_SHORTCUT_CASELESS_SCAN = 1u << 15,      // caseless literals found by vector search; starts skip to a leading one
     RE_SHORTCUT_CLASS_ROWS = 1u << 16,         // a multi-byte class keeps its answers for ASCII bytes and two-byte characters
+    // Matcher, spending less of the allowance than the plain engine.
+    RE_SHORTCUT_FAILURE_MEMO = 1u << 17,       // a group end known to fail from the same state is not run again
+    RE_SHORTCUT_CLASS_RUN = 1u << 18,          // the class loop holds one unit for its whole run
+    RE_SHORTCUT_EXTCHAR_BACK = 1u << 19,       // \X loops step back by decoding backwards, not recounting
+    RE_SHORTCUT_DEEP_RESUME = 1u << 20,        // a path deeper than the allowance drops its pending choices
 };
 
 inline constexpr u32 RE_SHORTCUTS_NONE = 0;
-inline constexpr u32 RE_SHORTCUTS_ALL = (1u << 17) - 1;
+inline constexpr u32 RE_SHORTCUTS_ALL = (1u << 21) - 1;
+
+// The matcher's shortcuts that keep every abort where the plain engine has it.
+inline constexpr u32 RE_SHORTCUTS_EXACT_ABORTS = ((1u << 17) - 1) & ~((1u << 3) - 1);
 
 // The literal hints decide without the matcher, so they spend none of the
 // allowance: where the plain engine would stop with the limit exceeded they
@@ -69,6 +80,10 @@ inline constexpr RegExpShortcutName RE_SHORTCUT_NAMES[] = {
     {RE_SHORTCUT_PROPERTY_START, "property-start"},
     {RE_SHORTCUT_CASELESS_SCAN, "caseless-scan"},
     {RE_SHORTCUT_CLASS_ROWS, "class-rows"},
+    {RE_SHORTCUT_FAILURE_MEMO, "failure-memo"},
+    {RE_SHORTCUT_CLASS_RUN, "class-run"},
+    {RE_SHORTCUT_EXTCHAR_BACK, "extchar-back"},
+    {RE_SHORTCUT_DEEP_RESUME, "deep-resume"},
 };
 
 }  // namespace zun

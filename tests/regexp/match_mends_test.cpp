@@ -28,8 +28,13 @@ void runTable(const Case* cases, size_t count) {
         const Case& c = cases[i];
         Compiled re(c.pattern, c.options);
         ASSERT_EQ(re.status(), zunStsOk) << "pattern " << c.pattern;
+        // The expectation is the plain matcher's behind the literal hints;
+        // where it stops at the limit, the default engine keeps the contract
+        // (searchBoth checks it) and may answer instead.
         const SearchResult expected{c.status, c.records};
-        EXPECT_EQ(searchBoth(re.state(), c.subject, c.capacity), expected)
+        const SearchResult fast = searchBoth(re.state(), c.subject, c.capacity);
+        if (expected.status != zunStsMatchLimitExceeded) EXPECT_EQ(fast, expected);
+        EXPECT_EQ(zuntest::searchOnce(re.state(), c.subject, c.capacity, 1), expected)
             << "pattern \"" << c.pattern << "\" options \"" << c.options << "\" subject \"" << c.subject.substr(0, 40)
             << (c.subject.size() > 40 ? "...\"" : "\"");
     }

@@ -14,6 +14,18 @@ namespace {
 
 using zuntest::Compiled;
 using zuntest::searchOnce;
+using zuntest::SearchResult;
+
+// The fast engine against the plain one at the same limit: equal, or the
+// fast one answers as an unlimited search would where the plain one stops,
+// or both stop. The unlimited answer is worked out only where they differ.
+::testing::AssertionResult contractHolds(ZunRegExpState* state, const std::string& subject, int capacity,
+                                         const SearchResult& fast, const SearchResult& plain) {
+    if (fast == plain) return ::testing::AssertionSuccess();
+    const SearchResult unlimited = zuntest::searchUnbounded(state, subject, capacity);
+    if (zuntest::keepsContract(fast, plain, unlimited)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "fast " << fast << ", plain " << plain << ", unlimited " << unlimited;
+}
 
 class PatternGenerator {
 public:
@@ -105,7 +117,7 @@ TEST(MatchRandom, FastAndPlainEnginesAgree) {
             zunsRegExpSetMatchLimit(limit, re.state());
             const auto fast = searchOnce(re.state(), subject, capacity, 0);
             const auto plain = searchOnce(re.state(), subject, capacity, 1);
-            ASSERT_EQ(fast, plain) << "pattern \"" << pattern << "\" options \"" << opts << "\" format " << format
+            ASSERT_TRUE(contractHolds(re.state(), subject, capacity, fast, plain)) << "pattern \"" << pattern << "\" options \"" << opts << "\" format " << format
                                    << " limit " << limit << " capacity " << capacity << " subject \"" << subject
                                    << "\"";
         }
@@ -134,23 +146,16 @@ TEST(MatchRandom, EachShortcutAloneAgreesWithPlain) {
             zunsRegExpSetFormat(format, re.state());
             zunsRegExpSetMatchLimit(limit, re.state());
             const auto plain = zuntest::searchUsing(re.state(), subject, 16, zun::RE_SHORTCUTS_NONE);
-            // Where the plain engine stops at this limit, the literal hints may
-            // answer, but only with the answer of a search that does not stop.
-            zuntest::SearchResult unlimited = plain;
-            if (plain.status == zunStsMatchLimitExceeded) {
-                zunsRegExpSetMatchLimit(1000000, re.state());
-                unlimited = zuntest::searchUsing(re.state(), subject, 16, zun::RE_SHORTCUTS_NONE);
-                zunsRegExpSetMatchLimit(limit, re.state());
-            }
-            const auto agrees = [&](const zuntest::SearchResult& r, uint32_t shortcuts) {
-                if (r == plain) return true;
-                const bool mayAnswer = (shortcuts & zun::RE_SHORTCUTS_LITERAL_HINTS) != 0 &&
-                                       plain.status == zunStsMatchLimitExceeded;
-                return mayAnswer && (r == unlimited || unlimited.status == zunStsMatchLimitExceeded);
+            const SearchResult unlimited = zuntest::searchUnbounded(re.state(), subject, 16);
+            // The shortcuts that keep the plain engine's aborts must give
+            // exactly its answer; the others keep the contract.
+            const auto agrees = [&](const SearchResult& r, uint32_t shortcuts) {
+                if ((shortcuts & ~zun::RE_SHORTCUTS_EXACT_ABORTS) == 0) return r == plain;
+                return zuntest::keepsContract(r, plain, unlimited);
             };
             const auto all = zuntest::searchUsing(re.state(), subject, 16, zun::RE_SHORTCUTS_ALL);
             ASSERT_TRUE(agrees(all, zun::RE_SHORTCUTS_ALL))
-                << "all shortcuts give " << all << ", plain " << plain << "; pattern \"" << pattern << "\" options \""
+                << "all shortcuts give " << all << ", plain " << plain << ", unlimited " << unlimited << "; pattern \"" << pattern << "\" options \""
                 << opts << "\" format " << format << " limit " << limit << " subject \"" << subject << "\"";
             for (const auto& shortcut : zun::RE_SHORTCUT_NAMES) {
                 const auto alone = zuntest::searchUsing(re.state(), subject, 16, shortcut.bit);
@@ -178,7 +183,7 @@ TEST(MatchRandom, FastAndPlainAgreeOnLongerSubjects) {
         zunsRegExpSetFormat(int(rng() % 2), re.state());
         const auto fast = searchOnce(re.state(), subject, 64, 0);
         const auto plain = searchOnce(re.state(), subject, 64, 1);
-        ASSERT_EQ(fast, plain) << "pattern \"" << pattern << "\" subject \"" << subject << "\"";
+        ASSERT_TRUE(contractHolds(re.state(), subject, 64, fast, plain)) << "pattern \"" << pattern << "\" subject \"" << subject << "\"";
     }
 }
 
@@ -213,7 +218,7 @@ TEST(MatchRandom, FastAndPlainAgreeOnWordLoops) {
         zunsRegExpSetMatchLimit(limit, re.state());
         const auto fast = searchOnce(re.state(), subject, 64, 0);
         const auto plain = searchOnce(re.state(), subject, 64, 1);
-        ASSERT_EQ(fast, plain) << "pattern \"" << pattern << "\" options \"" << opts << "\" format " << format
+        ASSERT_TRUE(contractHolds(re.state(), subject, 64, fast, plain)) << "pattern \"" << pattern << "\" options \"" << opts << "\" format " << format
                                << " limit " << limit << " subject \"" << subject << "\"";
     }
 }
@@ -244,7 +249,7 @@ TEST(MatchRandom, FastAndPlainAgreeOnLiteralAlternatives) {
         zunsRegExpSetMatchLimit(rng() % 3 ? 10000 : int(rng() % 12), re.state());
         const auto fast = searchOnce(re.state(), subject, 64, 0);
         const auto plain = searchOnce(re.state(), subject, 64, 1);
-        ASSERT_EQ(fast, plain) << "pattern \"" << pattern << "\" options \"" << opts << "\" format " << format
+        ASSERT_TRUE(contractHolds(re.state(), subject, 64, fast, plain)) << "pattern \"" << pattern << "\" options \"" << opts << "\" format " << format
                                << " subject \"" << subject << "\"";
     }
 }
@@ -272,7 +277,7 @@ TEST(MatchRandom, FastAndPlainAgreeOnDoubledBytes) {
         zunsRegExpSetMatchLimit(limit, re.state());
         const auto fast = searchOnce(re.state(), subject, 64, 0);
         const auto plain = searchOnce(re.state(), subject, 64, 1);
-        ASSERT_EQ(fast, plain) << "pattern \"" << pattern << "\" options \"" << opts << "\" format " << format
+        ASSERT_TRUE(contractHolds(re.state(), subject, 64, fast, plain)) << "pattern \"" << pattern << "\" options \"" << opts << "\" format " << format
                                << " limit " << limit << " subject \"" << subject << "\"";
     }
 }

@@ -35,7 +35,7 @@ std::vector<std::pair<uint32_t, std::string>> selections(bool withFilter = true)
         out.push_back({bit | zun::RE_SHORTCUT_FLAT_CLASS_LOOP, name + "+flat-class-loop"});
         if (withFilter) out.push_back({bit | zun::RE_SHORTCUT_START_FILTER, name + "+start-filter"});
     }
-    out.push_back({zun::RE_SHORTCUTS_ALL & ~zun::RE_SHORTCUTS_LITERAL_HINTS, "all matcher shortcuts"});
+    out.push_back({zun::RE_SHORTCUTS_EXACT_ABORTS, "all matcher shortcuts that keep the aborts"});
     return out;
 }
 
@@ -45,13 +45,27 @@ bool agreeOn(ZunRegExpState* state, const std::string& pattern, const char* opti
              const std::string& subject, bool withFilter = true) {
     zunsRegExpSetFormat(format, state);
     zunsRegExpSetMatchLimit(limit, state);
-    const SearchResult plain = searchUsing(state, subject, 16, zun::RE_SHORTCUTS_NONE);
+    // The shortcuts that keep the aborts keep those of the allowance; the work
+    // budget may end the plain engine earlier, so it is left out here.
+    const SearchResult plain = zuntest::searchWithoutBudget(state, subject, 16, zun::RE_SHORTCUTS_NONE);
     for (const auto& [bits, name] : selections(withFilter)) {
-        const SearchResult r = searchUsing(state, subject, 16, bits);
+        const SearchResult r = zuntest::searchWithoutBudget(state, subject, 16, bits);
         if (r == plain) continue;
         ADD_FAILURE() << name << " gives " << r << ", plain " << plain << "; pattern \"" << pattern << "\" options \""
                       << options << "\" format " << format << " limit " << limit << " subject \"" << subject << "\"";
         return false;
+    }
+    // With the shortcuts that spend less allowance too, the contract: the
+    // unlimited answer where the plain engine stops.
+    const SearchResult all =
+        zuntest::searchWithoutBudget(state, subject, 16, zun::RE_SHORTCUTS_ALL & ~zun::RE_SHORTCUTS_LITERAL_HINTS);
+    if (all != plain) {
+        const SearchResult unlimited = zuntest::searchUnbounded(state, subject, 16);
+        if (!zuntest::keepsContract(all, plain, unlimited)) {
+            ADD_FAILURE() << "all matcher shortcuts give " << all << ", plain " << plain << ", unlimited " << unlimited
+                          << "; pattern \"" << pattern << "\" limit " << limit << " subject \"" << subject << "\"";
+            return false;
+        }
     }
     // The literal hints find their caseless literals by the vector scan or
     // by the byte loop, with the same answers.

@@ -41,6 +41,7 @@ struct SearchResult {
     std::string records;  // "start+length" per record (offsets in the subject), "x" for unset
 
     bool operator==(const SearchResult& o) const { return status == o.status && records == o.records; }
+    bool operator!=(const SearchResult& o) const { return !(*this == o); }
 };
 
 inline std::ostream& operator<<(std::ostream& os, const SearchResult& r) {
@@ -81,11 +82,53 @@ inline SearchResult searchOnce(ZunRegExpState* state, const std::string& subject
                        includeWhole);
 }
 
-// The fast and the plain engine must agree; returns the fast result.
+// One search with an unlimited allowance and no work budget.
+inline SearchResult searchUnbounded(ZunRegExpState* state, const std::string& subject, int capacity,
+                                    uint32_t shortcuts = zun::RE_SHORTCUTS_NONE, int includeWhole = 0) {
+    GuardedBuffer buffer(subject.size() + 1);
+    const uint8_t* p = buffer.placeAtEnd(subject.data(), subject.size());
+    std::vector<ZunRegExpFind> records(size_t(capacity) + 1);
+    int n = capacity;
+    const ZunStatus status =
+        zun::regexpSearchUnbounded(p, int(subject.size()), state, records.data(), &n, includeWhole, shortcuts);
+    if (status < 0) return {status, ""};
+    return {status, describe(p, records.data(), n)};
+}
+
+// One search with the allowance of the state's limit but no work budget.
+inline SearchResult searchWithoutBudget(ZunRegExpState* state, const std::string& subject, int capacity,
+                                        uint32_t shortcuts) {
+    GuardedBuffer buffer(subject.size() + 1);
+    const uint8_t* p = buffer.placeAtEnd(subject.data(), subject.size());
+    std::vector<ZunRegExpFind> records(size_t(capacity) + 1);
+    int n = capacity;
+    const ZunStatus status =
+        zun::regexpSearchWithoutBudget(p, int(subject.size()), state, records.data(), &n, 0, shortcuts);
+    if (status < 0) return {status, ""};
+    return {status, describe(p, records.data(), n)};
+}
+
+// The contract between a search and the plain engine: the search gives what
+// the plain engine gives with an unlimited allowance, or it stops with the
+// match-limit status where the plain engine with the same limit stops too.
+// An unlimited search that still stopped ran out of the thread's stack (the
+// plain class loop recurses per character): then nothing is known to compare.
+inline bool keepsContract(const SearchResult& r, const SearchResult& plainAtLimit, const SearchResult& unlimited) {
+    if (r == plainAtLimit) return true;
+    return plainAtLimit.status == zunStsMatchLimitExceeded &&
+           (r == unlimited || r.status == zunStsMatchLimitExceeded || unlimited.status == zunStsMatchLimitExceeded);
+}
+
+// The fast and the plain engine must keep the contract; returns the fast result.
 inline SearchResult searchBoth(ZunRegExpState* state, const std::string& subject, int capacity = 16) {
     const SearchResult fast = searchOnce(state, subject, capacity, 0);
     const SearchResult plain = searchOnce(state, subject, capacity, 1);
-    EXPECT_EQ(fast, plain) << "fast and plain engines differ on subject \"" << subject << "\"";
+    if (fast != plain) {
+        const SearchResult unlimited = searchUnbounded(state, subject, capacity);
+        EXPECT_TRUE(keepsContract(fast, plain, unlimited))
+            << "fast " << fast << ", plain " << plain << ", unlimited " << unlimited << " on subject \"" << subject
+            << "\"";
+    }
     return fast;
 }
 

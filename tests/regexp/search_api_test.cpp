@@ -77,12 +77,17 @@ void runTable(const Case* cases, size_t count, int includeWhole = 0) {
         Compiled re(c.pattern, c.options);
         ASSERT_EQ(re.status(), zunStsOk) << c.pattern;
         zunsRegExpSetFormat(c.format, re.state());
+        // The expectation is the plain engine's; where it stops at the limit
+        // the fast one may give the answer of an unlimited search instead.
         const SearchResult expected{c.status, c.records};
         const SearchResult fast = searchOnce(re.state(), c.subject, c.capacity, 0, includeWhole);
         const SearchResult plain = searchOnce(re.state(), c.subject, c.capacity, 1, includeWhole);
-        EXPECT_EQ(fast, expected) << "pattern \"" << c.pattern << "\" options \"" << c.options << "\" format "
-                                  << c.format << " subject \"" << c.subject << "\"";
-        EXPECT_EQ(plain, fast) << "plain engine, pattern \"" << c.pattern << "\"";
+        const SearchResult unlimited = zuntest::searchUnbounded(re.state(), c.subject, c.capacity,
+                                                                zun::RE_SHORTCUTS_NONE, includeWhole);
+        EXPECT_EQ(plain, expected) << "plain engine, pattern \"" << c.pattern << "\" options \"" << c.options
+                                   << "\" format " << c.format << " subject \"" << c.subject << "\"";
+        EXPECT_TRUE(zuntest::keepsContract(fast, plain, unlimited))
+            << "fast " << fast << ", plain " << plain << ", pattern \"" << c.pattern << "\"";
     }
 }
 #define RUN_TABLE(cases, ...) runTable(cases, sizeof(cases) / sizeof(cases[0]), ##__VA_ARGS__)
@@ -234,14 +239,18 @@ TEST(SearchLimit, SmallLimitsAbortAndDiscardMatches) {
         const SearchResult r = searchBoth(re.state(), c.subject);
         EXPECT_EQ(r.status, c.status) << c.pattern << " limit " << c.limit;
     }
-    // A long greedy class run holds one unit per character; a type loop does not.
+    // In the plain engine a long greedy class run holds one unit per
+    // character and a type loop does not; the default engine's class loop
+    // holds one unit for the whole run and answers.
     const std::string letters(3000, 'q');
     Compiled cls("[a-z]*");
-    EXPECT_EQ(searchBoth(cls.state(), letters).status, zunStsMatchLimitExceeded);
+    EXPECT_EQ(searchOnce(cls.state(), letters, 16, 1).status, zunStsMatchLimitExceeded);
+    EXPECT_EQ(searchBoth(cls.state(), letters), (SearchResult{zunStsOk, "0+3000"}));
     Compiled word("\\w*");
     EXPECT_EQ(searchBoth(word.state(), letters), (SearchResult{zunStsOk, "0+3000"}));
-    // An abort in find-all discards the matches found before it.
-    Compiled all("a|[b-z]*", "g");
+    // An abort in find-all discards the matches found before it: a repeated
+    // once-only group holds a unit per iteration in every engine.
+    Compiled all("a|(?>[b-z])*", "g");
     const SearchResult aborted = searchBoth(all.state(), "a" + letters);
     EXPECT_EQ(aborted, (SearchResult{zunStsMatchLimitExceeded, ""}));
     ZunRegExpFind rec[4];

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "regexp/match_support.h"
+#include "regexp/stack_bound.h"
 
 namespace {
 
@@ -132,8 +133,63 @@ TEST(SearchStack, DefaultLimitFitsInA256KiBThread) {
     ASSERT_TRUE(runInThread(runJob, &job, 256 * 1024));
     ASSERT_EQ(job.statuses.size(), cases.size());
     for (size_t i = 0; i < cases.size(); ++i)
-        EXPECT_TRUE(job.statuses[i] == zunStsOk || job.statuses[i] == zunStsMatchLimitExceeded)
+        EXPECT_TRUE(job.statuses[i] == zunStsOk || job.statuses[i] == zunStsSubMatchesTruncated ||
+                    job.statuses[i] == zunStsMatchLimitExceeded)
             << cases[i].pattern.substr(0, 40) << " gave " << job.statuses[i];
+}
+
+// The deepest nestings the compiler accepts, at the default limit and at the
+// largest one, in a 256 KiB thread: the search ends with a status (the
+// answer, or the match-limit status where the thread's stack is too small),
+// never with an overflow. Instrumented builds run it too: the bound follows
+// the thread's real stack.
+std::vector<DeepCase> deepestNestings() {
+    return {
+        {repeat("(?>", 999) + "x" + repeat(")", 999) + "a", "xa"},
+        {repeat("(?=", 999) + "x" + repeat(")", 999) + "xa", "xa"},
+        {repeat("(?!", 999) + "y" + repeat(")", 999) + "x", "xa"},
+        {repeat("(", 999) + "x" + repeat(")", 999) + "a", "xa"},
+        {repeat("(?:", 999) + "x" + repeat(")", 999) + "a", "xa"},
+        {repeat("(?>", 999) + "x" + repeat(")*", 999) + "a", "xxa"},
+        {repeat("(", 999) + "x" + repeat(")*", 999) + "a", "xxa"},
+        {repeat("(?=", 500) + repeat("(", 499) + "x" + repeat(")", 999) + "xa", "xa"},
+    };
+}
+
+struct LimitJob {
+    const std::vector<DeepCase>* cases;
+    int limit;
+    std::vector<ZunStatus> statuses;
+};
+
+void* runLimitJob(void* arg) {
+    LimitJob* job = static_cast<LimitJob*>(arg);
+    for (const DeepCase& c : *job->cases) {
+        Compiled re(c.pattern);
+        if (re.status() != zunStsOk) {
+            job->statuses.push_back(re.status());
+            continue;
+        }
+        zunsRegExpSetMatchLimit(job->limit, re.state());
+        ZunRegExpFind rec[4];
+        int n = 4;
+        job->statuses.push_back(zunsRegExpFind_8u(reinterpret_cast<const uint8_t*>(c.subject.data()),
+                                                  int(c.subject.size()), re.state(), rec, &n));
+    }
+    return nullptr;
+}
+
+TEST(SearchStack, DeepestNestingsEndWithAStatusInA256KiBThread) {
+    const std::vector<DeepCase> cases = deepestNestings();
+    for (int limit : {10000, 100000, INT32_MAX}) {
+        LimitJob job{&cases, limit, {}};
+        ASSERT_TRUE(runInThread(runLimitJob, &job, 256 * 1024));
+        ASSERT_EQ(job.statuses.size(), cases.size());
+        for (size_t i = 0; i < cases.size(); ++i)
+            EXPECT_TRUE(job.statuses[i] == zunStsOk || job.statuses[i] == zunStsSubMatchesTruncated ||
+                        job.statuses[i] == zunStsMatchLimitExceeded)
+                << cases[i].pattern.substr(0, 40) << " limit " << limit << " gave " << job.statuses[i];
+    }
 }
 
 // A limit far beyond what any thread's stack holds ends with a status.
@@ -190,6 +246,21 @@ TEST(SearchStack, PeakPerAllowanceUnitIsBounded) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "sanitizer frames are larger than release frames";
 #endif
+    // What every search takes whatever its depth (its own frame with the
+    // failure memo's table), measured on a search that never recurses.
+    const DeepCase trivial{"a", "a"};
+    Measure base{&trivial, 0};
+    ASSERT_TRUE(runInThread(measureJob, &base, 4 << 20));
+    std::printf("  %zu bytes  fixed part of every search\n", base.used);
+    // The deepest nestings: whatever their depth, never more than the stack
+    // budget below the search's frame (and the room a handler may use).
+    for (const DeepCase& c : deepestNestings()) {
+        Measure m{&c, 0};
+        ASSERT_TRUE(runInThread(measureJob, &m, 4 << 20));
+        std::printf("  %zu bytes  %s (%.1f bytes per allowance unit)\n", m.used, c.pattern.substr(0, 30).c_str(),
+                    double(m.used - base.used) / 2500.0);
+        EXPECT_LE(m.used, base.used + zun::RE_STACK_BUDGET + zun::RE_STACK_RESERVE) << c.pattern.substr(0, 30);
+    }
     size_t worst = 0;
     std::string worstPattern;
     for (const DeepCase& c : deepCases()) {
@@ -201,8 +272,9 @@ TEST(SearchStack, PeakPerAllowanceUnitIsBounded) {
             worstPattern = c.pattern.substr(0, 30);
         }
     }
-    const double perUnit = double(worst) / 2500.0;
-    std::printf("peak stack %zu bytes (%s), %.1f bytes per allowance unit\n", worst, worstPattern.c_str(), perUnit);
+    const double perUnit = double(worst - base.used) / 2500.0;
+    std::printf("peak stack %zu bytes (%s): %zu fixed and %.1f bytes per allowance unit\n", worst,
+                worstPattern.c_str(), base.used, perUnit);
     EXPECT_LT(perUnit, 100.0);
 }
 
