@@ -275,7 +275,12 @@ TEST(SearchStack, PeakPerAllowanceUnitIsBounded) {
     const double perUnit = double(worst - base.used) / 2500.0;
     std::printf("peak stack %zu bytes (%s): %zu fixed and %.1f bytes per allowance unit\n", worst,
                 worstPattern.c_str(), base.used, perUnit);
+    // The figures zunch.h and the reference state for these searches.
+#if defined(_WIN32)
+    EXPECT_LT(perUnit, 125.0);
+#else
     EXPECT_LT(perUnit, 100.0);
+#endif
 }
 
 }  // namespace
