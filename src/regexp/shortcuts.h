@@ -34,10 +34,14 @@ enum RegExpShortcut : u32 {
     RE_SHORTCUT_PROPERTY_START = 1u << 14,     // skip starts whose character a leading property test or multi-byte class refuses
     RE_SHORTCUT_CASELESS_SCAN = 1u << 15,      // caseless literals found by vector search; starts skip to a leading one
     RE_SHORTCUT_CLASS_ROWS = 1u << 16,         // a multi-byte class keeps its answers for ASCII bytes and two-byte characters
+    // Search front end, from what compilation prepared.
+    RE_SHORTCUT_PREPARED = 1u << 17,         // read the start filters and program facts from the state
+    RE_SHORTCUT_FIRST_START = 1u << 18,      // begin at the first start the filter lets through, or answer none
+    RE_SHORTCUT_LITERAL_PROGRAM = 1u << 19,  // a program of one literal answered by literal search
 };
 
 inline constexpr u32 RE_SHORTCUTS_NONE = 0;
-inline constexpr u32 RE_SHORTCUTS_ALL = (1u << 17) - 1;
+inline constexpr u32 RE_SHORTCUTS_ALL = (1u << 20) - 1;
 
 // The literal hints decide without the matcher, so they spend none of the
 // allowance: where the plain engine would stop with the limit exceeded they
@@ -69,6 +73,9 @@ inline constexpr RegExpShortcutName RE_SHORTCUT_NAMES[] = {
     {RE_SHORTCUT_PROPERTY_START, "property-start"},
     {RE_SHORTCUT_CASELESS_SCAN, "caseless-scan"},
     {RE_SHORTCUT_CLASS_ROWS, "class-rows"},
+    {RE_SHORTCUT_PREPARED, "prepared"},
+    {RE_SHORTCUT_FIRST_START, "first-start"},
+    {RE_SHORTCUT_LITERAL_PROGRAM, "literal-program"},
 };
 
 }  // namespace zun
