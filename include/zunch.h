@@ -96,7 +96,11 @@ typedef struct ZunRegExpFind {
 } ZunRegExpFind;
 
 /* A compiled pattern in a caller-allocated block of zunsRegExpGetSize bytes.
-   It points into itself: it must not be moved or copied after compilation. */
+   It points into itself: it must not be moved or copied after compilation.
+   Threads: zunsRegExpInit, zunsRegExpSetMatchLimit and zunsRegExpSetFormat
+   write the block and need it to themselves; searches and replacements only
+   read it, so once it is set up any number of threads may search and replace
+   with one state at once, each getting exactly its single-threaded result. */
 typedef struct ZunRegExpState ZunRegExpState;
 
 /* A compiled replacement format in a caller-allocated block of
@@ -214,7 +218,10 @@ ZUNCH_API ZunStatus zunsLowercaseLatin_8u_I(uint8_t* pSrcDst, int len);
    under 256 KiB), plus 16 bytes per capture inside each pending look-around
    or once-only group (at most 32 KiB in all). Whatever the limit, a search
    uses at most 512 KiB of stack below its own frame and gives
-   zunStsMatchLimitExceeded when it would need more. */
+   zunStsMatchLimitExceeded when it would need more. Its working records are
+   in that frame, not in pState: 16 bytes per capture and 32 per group of the
+   pattern, at most 48 KiB (a few hundred bytes for most patterns). The state
+   is only read (see ZunRegExpState). */
 ZUNCH_API ZunStatus zunsRegExpFind_8u(const uint8_t* pSrc, int srcLen, ZunRegExpState* pState,
                                       ZunRegExpFind* pMatch, int* pNumMatch);
 
