@@ -196,4 +196,32 @@ TEST(PreparedSearchData, NoSearchOrReplacementChangesAByteOfTheState) {
     }
 }
 
+// A block that is no compiled state, and states whose compilation failed,
+// keep the answers they had: -189 for the first; for the others, whatever
+// the plain engine says of the program left behind, without any byte of the
+// block changing.
+TEST(PreparedSearchData, ForeignAndFailedStatesKeepTheirStatuses) {
+    std::vector<uint8_t> foreign(48056, 0x5A);
+    ZunRegExpFind records[4];
+    int n = 4;
+    EXPECT_EQ(zunsRegExpFind_8u(reinterpret_cast<const uint8_t*>("abc"), 3,
+                                reinterpret_cast<ZunRegExpState*>(foreign.data()), records, &n),
+              zunStsBadRegExpState);
+    EXPECT_EQ(n, 4);
+
+    const char* const failing[] = {"a**", "(a", "ab[", "x(?<=a+)y", "(a)(b)\\9"};
+    for (const char* pattern : failing) {
+        Compiled re(pattern);
+        ASSERT_LT(re.status(), 0) << pattern;
+        for (int format = 0; format < 2; ++format) {
+            zunsRegExpSetFormat(format, re.state());
+            const std::vector<uint8_t> before = re.bytes();
+            const auto usual = searchUsing(re.state(), "xaby", 4, zun::RE_SHORTCUTS_ALL);
+            const auto plain = searchUsing(re.state(), "xaby", 4, zun::RE_SHORTCUTS_NONE);
+            EXPECT_EQ(usual, plain) << pattern;
+            EXPECT_TRUE(re.bytes() == before) << pattern;
+        }
+    }
+}
+
 }  // namespace
