@@ -111,6 +111,15 @@ void regexpPrepare(ZunRegExpState* state) {
     prepared->firstAlternativeEnd = facts.firstAlternativeEnd;
     prepared->firstAttemptUnits = regexpFirstAttemptUnits(nodes, state->programLength);
     prepared->literalProgram = regexpIsLiteralProgram(state) ? 1 : 0;
+    RegExpMatchContext ctx{};
+    ctx.end = state->programLength;
+    ctx.flags = state->flags;
+    ctx.captureCount = state->captureCount;
+    ctx.nodes = nodes;
+    ctx.programLength = state->programLength;
+    ctx.shortcuts = RE_SHORTCUTS_ALL;
+    regexpLiteralBarrier(&ctx, &prepared->barrier);
+    regexpPropertyStart(&ctx, &prepared->propertyStart);
     prepareFilter(state, 0, &prepared->filter[0]);
     prepareFilter(state, 1, &prepared->filter[1]);
     prepared->mark = RE_PREPARED_MARK;

@@ -23,6 +23,11 @@ struct RegExpPrepared {
     // Start filters by subject format (index subjectFormat: 0 bytes, 1 UTF-8),
     // both prepared so that zunsRegExpSetFormat changes nothing here.
     RegExpStartFilter filter[2];
+    // The literal barrier and the property start of the program as worked
+    // out before any search; a search works on its own copy of them, since
+    // it keeps its findings there.
+    RegExpLiteralBarrier barrier;
+    RegExpPropertyStart propertyStart;
 };
 static_assert(sizeof(RegExpPrepared) <= sizeof(ZunRegExpState::prepared), "the prepared data fits its room");
 static_assert(alignof(RegExpPrepared) <= alignof(uint64_t));

@@ -151,8 +151,8 @@ inline int startStep(const u8* p, int remaining, bool utf8) {
     return decodeUtf8(p, remaining, &cp);
 }
 
-ZunStatus runDriver(const u8* pSrc, const u8* stretch, int len, const ZunRegExpState* state, int32_t groupSlots,
-                    const RegExpProgramFacts& facts, const RegExpStartFilter* startFilter, ZunRegExpFind* pMatch,
+ZunStatus runDriver(const u8* pSrc, const u8* stretch, int len, const ZunRegExpState* state,
+                    const RegExpPrepared* prepared, const RegExpProgramFacts& facts, const RegExpStartFilter* startFilter, ZunRegExpFind* pMatch,
                     int* pNumMatch, int includeWhole, u32 shortcuts);
 
 }  // namespace
@@ -272,8 +272,7 @@ ZunStatus regexpSearchUsing(const u8* pSrc, int srcLen, ZunRegExpState* pState, 
         len -= at;
     }
 
-    const int32_t groupSlots = prepared ? prepared->groupSlots : regexpGroupSlots(nodes, programLength);
-    return runDriver(pSrc, stretch, len, state, groupSlots, facts, startFilter, pMatch, pNumMatch, includeWhole,
+    return runDriver(pSrc, stretch, len, state, prepared, facts, startFilter, pMatch, pNumMatch, includeWhole,
                      shortcuts);
 }
 
@@ -282,7 +281,7 @@ namespace {
 // The driver over the stretch the hints left, once or for every successive
 // match, with the working records in this frame.
 __attribute__((noinline)) ZunStatus runDriver(const u8* pSrc, const u8* stretch, int len, const ZunRegExpState* state,
-                                              int32_t groupSlots, const RegExpProgramFacts& facts,
+                                              const RegExpPrepared* prepared, const RegExpProgramFacts& facts,
                                               const RegExpStartFilter* startFilter, ZunRegExpFind* pMatch,
                                               int* pNumMatch, int includeWhole, u32 shortcuts) {
     const RegExpNode* nodes = regexpNodes(state);
@@ -296,6 +295,7 @@ __attribute__((noinline)) ZunStatus runDriver(const u8* pSrc, const u8* stretch,
     int32_t captureCount = state->captureCount;
     if (captureCount < 1) captureCount = 1;
     if (captureCount > RE_MAX_CAPTURES + 1) captureCount = RE_MAX_CAPTURES + 1;
+    int32_t groupSlots = prepared ? prepared->groupSlots : regexpGroupSlots(nodes, programLength);
     if (groupSlots > RE_MAX_GROUP_SLOTS + 1) groupSlots = RE_MAX_GROUP_SLOTS + 1;
     auto* captures = static_cast<RegExpCapture*>(__builtin_alloca(sizeof(RegExpCapture) * size_t(captureCount)));
     auto* groups = static_cast<RegExpGroupRecord*>(__builtin_alloca(sizeof(RegExpGroupRecord) * size_t(groupSlots)));
@@ -328,14 +328,26 @@ __attribute__((noinline)) ZunStatus runDriver(const u8* pSrc, const u8* stretch,
     RegExpLiteralBarrier barrier;
     ctx.barrier = nullptr;
     if (shortcuts & RE_SHORTCUT_LITERAL_BARRIER) {
-        regexpLiteralBarrier(&ctx, &barrier);
+        // The search keeps its findings in its own copy.
+        if (prepared) {
+            if (prepared->barrier.usable) barrier = prepared->barrier;
+            barrier.usable = prepared->barrier.usable;
+        } else {
+            regexpLiteralBarrier(&ctx, &barrier);
+        }
         if (barrier.usable) ctx.barrier = &barrier;
     }
 
     RegExpPropertyStart propertyStart;
     ctx.propertyStart = nullptr;
     if (shortcuts & RE_SHORTCUT_PROPERTY_START) {
-        regexpPropertyStart(&ctx, &propertyStart);
+        // The search asks the class lazily in its own copy.
+        if (prepared) {
+            if (prepared->propertyStart.usable) propertyStart = prepared->propertyStart;
+            propertyStart.usable = prepared->propertyStart.usable;
+        } else {
+            regexpPropertyStart(&ctx, &propertyStart);
+        }
         if (propertyStart.usable) ctx.propertyStart = &propertyStart;
     }
 
