@@ -97,7 +97,11 @@ typedef struct ZunRegExpFind {
 } ZunRegExpFind;
 
 /* A compiled pattern in a caller-allocated block of zunsRegExpGetSize bytes.
-   It points into itself: it must not be moved or copied after compilation. */
+   It points into itself: it must not be moved or copied after compilation.
+   Threads: zunsRegExpInit, zunsRegExpSetMatchLimit and zunsRegExpSetFormat
+   write the block and need it to themselves; searches and replacements only
+   read it, so once it is set up any number of threads may search and replace
+   with one state at once, each getting exactly its single-threaded result. */
 typedef struct ZunRegExpState ZunRegExpState;
 
 /* A compiled replacement format in a caller-allocated block of
@@ -220,10 +224,13 @@ ZUNCH_API ZunStatus zunsLowercaseLatin_8u_I(uint8_t* pSrcDst, int len);
    step is one matcher call, or 8 subject bytes a loop scans), or when its
    stack would pass 512 KiB below its own frame or come within 48 KiB of the
    end of the calling thread's stack as the system reports it. A search's own
-   frame takes about 1 KiB (36 KiB more when it needs the failure memo's
-   table), and it asks the system about the thread's stack only once it is
-   32 KiB deep, so a thread with 128 KiB free at the call never overflows,
-   whatever the pattern and the limit; the
+   frame takes about 1 KiB plus its working records, which are in that frame,
+   not in pState: 16 bytes per capture and 32 per group of the pattern, at
+   most 48 KiB (a few hundred bytes for most patterns); 36 KiB more when it
+   needs the failure memo's table. It asks the system about the thread's
+   stack only once it is 32 KiB deep, so a thread with 128 KiB free at the
+   call beside those records never overflows, whatever the pattern and the
+   limit. The state is only read (see ZunRegExpState). The
    recursion takes up to 110 bytes per allowance unit on Linux x86-64 and
    141 on Windows x64 (272 and 352 KiB at the default limit, for 999 nested
    once-only groups), and never more than the 512 KiB bound. */

@@ -579,8 +579,10 @@ enum class ReplaceMode { First, All };
 
 // A compiled pattern that owns its state block. Options are the letters i, m,
 // s, x ("g" is accepted and ignored here: search() finds the first match,
-// matchAll() every match). A Regex serves one call at a time: searches write
-// into its state.
+// matchAll() every match). Searching only reads a compiled Regex: search(),
+// matchAll(), replace() and the C searches on native() may run on any number
+// of threads at once with one Regex, each getting its single-threaded result;
+// compile(), setMatchLimit(), setFormat() and moving it need it to themselves.
 class Regex {
 public:
     Regex() = default;
@@ -642,22 +644,33 @@ public:
     }
 
     // The leftmost match with all its groups (an empty Match when none).
-    Result<Match> search(std::string_view subject) {
+    Result<Match> search(std::string_view subject) const {
         if (!ok()) return detail::fail<Match>(Status::BadRegExpState);
         if (!detail::fits(subject.size())) return detail::fail<Match>(Status::BadLength);
-        scratch_.resize(maxRecords);
-        int n = maxRecords;
-        ZunStatus s = zunsRegExpFind_8u(detail::bytes(subject), static_cast<int>(subject.size()),
-                                        state(single_), scratch_.data(), &n);
+        // Room for the groups of most patterns on the stack; a pattern with
+        // more searches again with room for any.
+        ZunRegExpFind few[32];
+        int n = 32;
+        ZunStatus s = zunsRegExpFind_8u(detail::bytes(subject), static_cast<int>(subject.size()), state(single_),
+                                        few, &n);
+        if (s == zunStsSubMatchesTruncated) {
+            std::vector<ZunRegExpFind> all(maxRecords);
+            n = maxRecords;
+            s = zunsRegExpFind_8u(detail::bytes(subject), static_cast<int>(subject.size()), state(single_),
+                                  all.data(), &n);
+            if (s < 0) return detail::fail<Match>(toStatus(s));
+            all.resize(static_cast<std::size_t>(n));
+            return Result<Match>{toStatus(s), Match(subject.data(), std::move(all))};
+        }
         if (s < 0) return detail::fail<Match>(toStatus(s));
-        std::vector<ZunRegExpFind> recs(scratch_.begin(), scratch_.begin() + n);
+        std::vector<ZunRegExpFind> recs(few, few + n);
         return Result<Match>{toStatus(s), Match(subject.data(), std::move(recs))};
     }
 
     // Every successive non-overlapping match, each with all its groups, found
     // as one search over the whole subject (so "^", "\b", "\G" and look-behind
     // see the real text around every match).
-    Result<std::vector<Match>> matchAll(std::string_view subject) {
+    Result<std::vector<Match>> matchAll(std::string_view subject) const {
         using List = std::vector<Match>;
         Result<Match> first = search(subject);
         if (!first.ok()) return detail::fail<List>(first.status);
@@ -687,7 +700,7 @@ public:
     // grows until the whole subject is done in one call, so every match is
     // found in the context of the whole subject.
     Result<std::string> replace(std::string_view subject, std::string_view format,
-                                ReplaceMode mode = ReplaceMode::All) {
+                                ReplaceMode mode = ReplaceMode::All) const {
         if (!ok()) return detail::fail<std::string>(Status::BadRegExpState);
         if (!detail::fits(subject.size()) || !detail::fits(format.size()))
             return detail::fail<std::string>(Status::BadLength);
@@ -757,7 +770,7 @@ private:
     }
 
     ZunStatus searchAllRecords(std::string_view subject, std::size_t per, std::vector<ZunRegExpFind>& recs,
-                               int& count) {
+                               int& count) const {
         static const std::uint8_t noFormat = 0;
         alignas(16) unsigned char fmtBlock[64];
         auto* rs = reinterpret_cast<ZunRegExpReplaceState*>(fmtBlock);
@@ -783,7 +796,7 @@ private:
     // Replacement over an empty subject: the only possible match is empty and
     // every group in it is empty or unset, so the output is the format's
     // literal text (the library's replacement takes no empty source).
-    Result<std::string> replaceEmpty(const std::string& fmt) {
+    Result<std::string> replaceEmpty(const std::string& fmt) const {
         Result<Match> m = search(std::string_view());
         if (!m.ok()) return detail::fail<std::string>(m.status);
         if (m.value.empty()) return Result<std::string>{};
@@ -807,7 +820,6 @@ private:
     int errorOffset_ = -1;
     std::unique_ptr<unsigned char[]> single_;  // compiled without "g": first match
     std::unique_ptr<unsigned char[]> global_;  // compiled with "g": every match
-    std::vector<ZunRegExpFind> scratch_;       // records of the last search
 };
 
 }  // inline namespace

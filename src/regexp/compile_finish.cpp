@@ -1,7 +1,8 @@
 // Finishing steps once the last node is written: the required-literal hint,
 // the string pool (which makes the state independent of the caller's
-// pattern) and the search mode.
+// pattern), the search mode and what the search needs prepared.
 #include "regexp/compile.h"
+#include "regexp/prepared.h"
 
 #include "core/block.h"
 
@@ -64,6 +65,7 @@ ZunStatus regexpFinishCompile(RegExpCompiler* c, ZunRegExpState* state) {
     state->programLength = count;
     state->matchLimit = RE_DEFAULT_MATCH_LIMIT;
     state->searchMode = mode;
+    regexpPrepare(state);
     return zunStsOk;
 }
 

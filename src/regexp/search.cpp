@@ -4,12 +4,17 @@
 // find-all loop over the driver.
 #include "regexp/search.h"
 
+#include "core/bits.h"
 #include "regexp/caseless_find.h"
 #include "regexp/match.h"
+#include "regexp/prepared.h"
 #include "regexp/state.h"
 #include "regexp/work_budget.h"
 #include "string/find.h"
 #include "unicode/utf8.h"
+
+#include <emmintrin.h>
+#include <tmmintrin.h>
 
 namespace zun {
 
@@ -60,6 +65,7 @@ int findLiteralRev(const u8* p, int len, const Literal& lit, bool caseless, u32 
 // First occurrence of the literal at a position the driver would try from
 // the start of the stretch: in UTF-8 subjects never inside a character.
 int findLiteralStart(const u8* p, int len, const Literal& lit, bool caseless, bool utf8, u32 shortcuts) {
+    if (lit.length > len) return -1;
     int from = 0;
     int boundary = 0;  // a start position, walked forward by characters
     for (;;) {
@@ -77,23 +83,6 @@ int findLiteralStart(const u8* p, int len, const Literal& lit, bool caseless, bo
     }
 }
 
-// The answer may depend on text after the last occurrence of the required
-// literal as far as these nodes can tell: a look-ahead reads past it, "$",
-// "\Z", "\b" and "\B" see a shortened subject end, and a loop inside a
-// once-only group would give back less at that end and so keep a path the
-// whole subject refuses.
-bool cutIsUnsafe(const RegExpNode* nodes, int32_t count) {
-    for (int32_t i = 0; i < count; ++i) {
-        const u32 op = nodes[i].opcode;
-        if (op == RE_LOOKAHEAD || op == RE_NLOOKAHEAD || op == RE_ONCE) return true;
-        if (op == RE_ASSERT) {
-            const u8 kind = u8(nodes[i].arg1);
-            if (kind == '$' || kind == 'Z' || kind == 'b' || kind == 'B') return true;
-        }
-    }
-    return false;
-}
-
 // End of the stretch cut after a literal ending at `end`: past the
 // continuation bytes that follow it, so an element before the literal that
 // decodes a character (a dot, a class, "\X") sees that character whole, as
@@ -101,6 +90,53 @@ bool cutIsUnsafe(const RegExpNode* nodes, int32_t count) {
 int cutEnd(const u8* stretch, int len, int end) {
     for (int k = 0; k < 5 && end < len && (stretch[end] & 0xC0) == 0x80; ++k) ++end;
     return end;
+}
+
+// Index of the first byte of p[0..len) that may be one the start filter lets
+// begin a match, or len. ASCII members are found by nibbles, as the driver's
+// own scan finds them; when some byte of 0x80 or more passes, every such byte
+// counts.
+int firstStartByte(const RegExpStartFilter* filter, const u8* p, int len) {
+    int i = 0;
+    if (!filter->pendingClass) {
+        const __m128i lowTable = _mm_loadu_si128(reinterpret_cast<const __m128i*>(filter->lowNibble));
+        const __m128i highTable = _mm_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 0, 0, 0, 0, 0, 0, 0, 0);
+        const __m128i nibble = _mm_set1_epi8(0x0F);
+        const u32 highMask = filter->highMembers ? 0xFFFF : 0;
+        for (; i + 16 <= len; i += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            const __m128i low = _mm_shuffle_epi8(lowTable, _mm_and_si128(v, nibble));
+            const __m128i high = _mm_shuffle_epi8(highTable, _mm_and_si128(_mm_srli_epi16(v, 4), nibble));
+            const __m128i none = _mm_cmpeq_epi8(_mm_and_si128(low, high), _mm_setzero_si128());
+            const u32 hits = (u32(_mm_movemask_epi8(none)) ^ 0xFFFF) | (u32(_mm_movemask_epi8(v)) & highMask);
+            if (hits) return i + int(lowestBit(hits));
+        }
+    }
+    while (i < len && !filter->member[p[i]]) ++i;  // a class not asked yet (2) counts as passing
+    return i;
+}
+
+// The first start position of p[0..len) whose first byte the filter lets
+// through, as far as it can be told cheaply: -1 when there is none, else a
+// position the driver would try, all of whose predecessors fail at their
+// first element. Those attempts would take no more than the allowance
+// covering the first attempt's way to that element (checked by the caller),
+// so neither skipping them nor answering "no match" when nothing passes can
+// change a result or an abort.
+int firstStart(const RegExpStartFilter* filter, const u8* p, int len, bool utf8) {
+    switch (filter->kind) {
+    case RE_FILTER_LITERAL:
+        // Its first byte never lies inside a character of a UTF-8 subject.
+        return filter->literalLength == 1 ? findByte(p, len, filter->literal[0])
+                                          : findBytes(p, len, filter->literal, filter->literalLength);
+    case RE_FILTER_BYTES: {
+        const int at = firstStartByte(filter, p, len);
+        if (at == len) return -1;
+        // Only a byte that cannot continue a character is surely a start.
+        return (!utf8 || p[at] < 0x80 || p[at] >= 0xC0) ? at : 0;
+    }
+    default: return 0;
+    }
 }
 
 void copyRecords(const RegExpMatchContext& ctx, int32_t first, int32_t count, ZunRegExpFind* out) {
@@ -116,10 +152,6 @@ inline int startStep(const u8* p, int remaining, bool utf8) {
     return decodeUtf8(p, remaining, &cp);
 }
 
-}  // namespace
-
-namespace {
-
 // Not a status of the interface: the pass stopped where the failure memo
 // would be worth its table, and wrote nothing.
 constexpr ZunStatus kWantsMemoTable = ZunStatus(INT32_MIN);
@@ -130,70 +162,71 @@ constexpr int kBounded = 0;
 constexpr int kUnbounded = 1;
 constexpr int kWithoutBudget = 2;
 
+ZunStatus runDriver(const u8* pSrc, int srcLen, const u8* stretch, int len, const ZunRegExpState* state,
+                    const RegExpPrepared* prepared, const RegExpProgramFacts& facts,
+                    const RegExpStartFilter* startFilter, ZunRegExpFind* pMatch, int* pNumMatch, int includeWhole,
+                    u32 shortcuts, int bounds, RegExpMemoTable* table);
+
 // One pass of the search; with `table` null it stops with kWantsMemoTable
 // where the failure memo would be worth its table.
 ZunStatus searchPass(const u8* pSrc, int srcLen, ZunRegExpState* pState, ZunRegExpFind* pMatch, int* pNumMatch,
                      int includeWhole, u32 shortcuts, int bounds, RegExpMemoTable* table) {
-    const bool unbounded = bounds == kUnbounded;
     if (!pSrc || !pState || !pMatch || !pNumMatch) return zunStsNullPtr;
     if (srcLen < 0) return zunStsBadLength;
     if (*pNumMatch < 1) return zunStsBadSize;
     if (pState->magic != RE_STATE_MAGIC) return zunStsBadRegExpState;
 
-    const RegExpNode* nodes = regexpNodes(pState);
-    const int32_t programLength = pState->programLength;
-    const bool utf8 = pState->subjectFormat != 0;
-    RegExpMatchContext ctx;
-    ctx.node = 0;
-    ctx.end = programLength;
-    ctx.flags = pState->flags;
-    ctx.notEmpty = 0;
-    ctx.captureCount = pState->captureCount;
-    ctx.utf8Subject = utf8 ? 1 : 0;
-    ctx.subject = pSrc;
-    ctx.nodes = nodes;
-    ctx.captures = pState->captures;
-    ctx.groups = pState->groups;
-    ctx.depthLeft = unbounded ? RE_UNBOUNDED : pState->matchLimit / 4;
-    ctx.programLength = programLength;
-    ctx.shortcuts = shortcuts;
-    ctx.saveBytesLeft = RE_SAVE_BUDGET;
-    ctx.startFilter = nullptr;
-    ctx.tailBytes = 0;
-    ctx.searchStart = pSrc;
-    RegExpClassCache classCache;
-    classCache.count = 0;
-    classCache.next = 0;
-    ctx.classCache = &classCache;
-    ctx.workStart = bounds != kBounded ? RE_WORK_UNBOUNDED : regexpWorkBudget(pState->matchLimit, srcLen);
-    ctx.workLeft = ctx.workStart;
-    regexpStackInit(&ctx);
-    RegExpFailureMemo memo;
-    memo.status = 0;
-    memo.table = table;
-    memo.after = unbounded ? 0 : RE_MEMO_AFTER_STEPS;  // the unbounded search (tests) keeps it from the start
-    ctx.memo = (shortcuts & RE_SHORTCUT_FAILURE_MEMO) ? &memo : nullptr;
-    ctx.resume.below = (shortcuts & RE_SHORTCUT_DEEP_RESUME) ? RE_RESUME_RESERVE : 0;
-    ctx.resume.suspended = 0;
-    ctx.resume.base = ctx.depthLeft - 1;  // what every attempt starts with, below the driver's unit
+    // From here on the state is only read.
+    const ZunRegExpState* state = pState;
+    const RegExpNode* nodes = regexpNodes(state);
+    const int32_t programLength = state->programLength;
+    const bool utf8 = state->subjectFormat != 0;
+    const RegExpPrepared* prepared = regexpPrepared(state);
+    if (prepared->mark != RE_PREPARED_MARK || !(shortcuts & RE_SHORTCUT_PREPARED)) prepared = nullptr;
+    const int32_t depthLeft = bounds == kUnbounded ? RE_UNBOUNDED : state->matchLimit / 4;
+    const bool global = (state->flags & RE_FLAG_GLOBAL) != 0;
+    // A failed compilation may leave one capture more than a compiled state has.
+    int32_t captureCount = state->captureCount;
+    if (captureCount < 1) captureCount = 1;
+    if (captureCount > RE_MAX_CAPTURES + 1) captureCount = RE_MAX_CAPTURES + 1;
+    Literal lit;
+
+    if ((shortcuts & RE_SHORTCUT_LITERAL_PROGRAM) && !global &&
+        (prepared ? prepared->literalProgram : regexpIsLiteralProgram(state)) &&
+        depthLeft >= (prepared ? prepared->firstAttemptUnits : regexpFirstAttemptUnits(nodes, programLength)) &&
+        literalOf(nodes[0], &lit)) {
+        // The program is one case-sensitive literal: its first occurrence at
+        // a start position is the match the driver would find.
+        const int at = findLiteralStart(pSrc, srcLen, lit, false, utf8, shortcuts);
+        if (at < 0) {
+            *pNumMatch = 0;
+            return zunStsOk;
+        }
+        pMatch[0].start = pSrc + at;
+        pMatch[0].length = lit.length;
+        *pNumMatch = 1;
+        return zunStsOk;
+    }
+
+    const RegExpProgramFacts facts = prepared ? RegExpProgramFacts{prepared->cutAllowed, prepared->anchorMode,
+                                                                   prepared->firstAlternativeEnd}
+                                              : regexpProgramFacts(nodes, programLength, state->flags);
 
     const u8* stretch = pSrc;
     int len = srcLen;
 
     // Nothing of a match lies after the last occurrence of the literal that
     // ends every match.
-    const int32_t required = pState->requiredLiteral;
-    Literal lit;
-    if ((shortcuts & RE_SHORTCUT_REQUIRED_CUT) && required >= 0 && required < programLength &&
-        literalOf(nodes[required], &lit) && !cutIsUnsafe(nodes, programLength)) {
+    const int32_t required = state->requiredLiteral;
+    if ((shortcuts & RE_SHORTCUT_REQUIRED_CUT) && required >= 0 && required < programLength && facts.cutAllowed &&
+        literalOf(nodes[required], &lit)) {
         const bool caseless = (nodes[required].arg3 & RE_FLAG_CASELESS) != 0;
         const int at = findLiteralRev(stretch, len, lit, caseless, shortcuts);
         len = at < 0 ? 0 : cutEnd(stretch, len, at + lit.length);
     }
 
-    const bool global = (pState->flags & RE_FLAG_GLOBAL) != 0;
-    const bool caseless = (pState->flags & RE_FLAG_CASELESS) != 0;
-    if ((shortcuts & RE_SHORTCUT_LITERAL_ALTERNATIVES) && pState->searchMode == 2 && !global) {
+    const bool caseless = (state->flags & RE_FLAG_CASELESS) != 0;
+    if ((shortcuts & RE_SHORTCUT_LITERAL_ALTERNATIVES) && state->searchMode == 2 && !global) {
         // Literal alternatives: the leftmost occurrence, the earlier
         // alternative on a tie.
         int best = -1;
@@ -211,15 +244,15 @@ ZunStatus searchPass(const u8* pSrc, int srcLen, ZunRegExpState* pState, ZunRegE
             return zunStsOk;
         }
         // Groups can only sit in look-arounds the compiler dropped: unset.
-        const int32_t records = *pNumMatch < ctx.captureCount ? *pNumMatch : ctx.captureCount;
+        const int32_t records = *pNumMatch < captureCount ? *pNumMatch : captureCount;
         pMatch[0].start = stretch + best;
         pMatch[0].length = bestLength;
         for (int32_t k = 1; k < records; ++k) pMatch[k] = ZunRegExpFind{nullptr, -1};
         *pNumMatch = records;
-        return records < ctx.captureCount ? zunStsSubMatchesTruncated : zunStsOk;
+        return records < captureCount ? zunStsSubMatchesTruncated : zunStsOk;
     }
 
-    if ((shortcuts & RE_SHORTCUT_LEADING_LITERAL) && pState->searchMode == 1 && programLength > 0 &&
+    if ((shortcuts & RE_SHORTCUT_LEADING_LITERAL) && state->searchMode == 1 && programLength > 0 &&
         literalOf(nodes[0], &lit)) {
         const int at = findLiteralStart(stretch, len, lit, caseless, utf8, shortcuts);
         if (at > 0) {
@@ -228,36 +261,115 @@ ZunStatus searchPass(const u8* pSrc, int srcLen, ZunRegExpState* pState, ZunRegE
         }
     }
 
-    int anchorMode = 0;
-    int firstAlternativeEnd = 0;
-    if (programLength > 0 && nodes[0].opcode == RE_ASSERT) {
-        firstAlternativeEnd = programLength;
-        for (int32_t i = 0; i < programLength; ++i)
-            if (nodes[i].opcode == RE_ALT_END && nodes[i].arg1 == 0) {
-                firstAlternativeEnd = i;
-                break;
-            }
-        if (firstAlternativeEnd == programLength) {
-            const u8 kind = u8(nodes[0].arg1);
-            if (kind == 'A' || kind == 'G') anchorMode = 2;
-            else if (kind == '^') anchorMode = (pState->flags & RE_FLAG_MULTILINE) ? 1 : 2;
-            // An optional anchor anchors nothing: every position is a start, also
-            // in line mode.
-            if (programLength > 1 && regexpIsQuantifier(nodes[1].opcode) && nodes[1].arg1 == 0) anchorMode = 0;
+    // The start filter, prepared or worked out for this call.
+    const RegExpStartFilter* startFilter = nullptr;
+    RegExpStartFilter perCall;
+    if (shortcuts & (RE_SHORTCUT_START_FILTER | RE_SHORTCUT_LEADING_RUN | RE_SHORTCUT_FIRST_START)) {
+        if (prepared) {
+            startFilter = &prepared->filter[utf8 ? 1 : 0];
+        } else {
+            regexpStateFilter(state, utf8 ? 1 : 0, &perCall);
+            startFilter = &perCall;
         }
     }
+
+    if ((shortcuts & RE_SHORTCUT_FIRST_START) && facts.anchorMode == 0 &&
+        depthLeft >= (prepared ? prepared->firstAttemptUnits : regexpFirstAttemptUnits(nodes, programLength))) {
+        const int at = firstStart(startFilter, stretch, len, utf8);
+        if (at < 0) {
+            *pNumMatch = 0;
+            return zunStsOk;
+        }
+        stretch += at;
+        len -= at;
+    }
+
+    return runDriver(pSrc, srcLen, stretch, len, state, prepared, facts, startFilter, pMatch, pNumMatch,
+                     includeWhole, shortcuts, bounds, table);
+}
+
+// The driver over the stretch the hints left, once or for every successive
+// match, with the working records in this frame.
+__attribute__((noinline)) ZunStatus runDriver(const u8* pSrc, int srcLen, const u8* stretch, int len,
+                                              const ZunRegExpState* state, const RegExpPrepared* prepared,
+                                              const RegExpProgramFacts& facts, const RegExpStartFilter* startFilter,
+                                              ZunRegExpFind* pMatch, int* pNumMatch, int includeWhole, u32 shortcuts,
+                                              int bounds, RegExpMemoTable* table) {
+    const bool unbounded = bounds == kUnbounded;
+    const RegExpNode* nodes = regexpNodes(state);
+    const int32_t programLength = state->programLength;
+    const bool utf8 = state->subjectFormat != 0;
+    const bool global = (state->flags & RE_FLAG_GLOBAL) != 0;
+    const int anchorMode = facts.anchorMode;
+    const int firstAlternativeEnd = facts.firstAlternativeEnd;
+
+    // The working records live in this frame, sized by the program.
+    int32_t captureCount = state->captureCount;
+    if (captureCount < 1) captureCount = 1;
+    if (captureCount > RE_MAX_CAPTURES + 1) captureCount = RE_MAX_CAPTURES + 1;
+    int32_t groupSlots = prepared ? prepared->groupSlots : regexpGroupSlots(nodes, programLength);
+    if (groupSlots > RE_MAX_GROUP_SLOTS + 1) groupSlots = RE_MAX_GROUP_SLOTS + 1;
+    auto* captures = static_cast<RegExpCapture*>(__builtin_alloca(sizeof(RegExpCapture) * size_t(captureCount)));
+    auto* groups = static_cast<RegExpGroupRecord*>(__builtin_alloca(sizeof(RegExpGroupRecord) * size_t(groupSlots)));
+    for (int32_t i = 0; i < groupSlots; ++i) groups[i] = RegExpGroupRecord{};
+
+    RegExpMatchContext ctx;
+    ctx.node = 0;
+    ctx.end = programLength;
+    ctx.flags = state->flags;
+    ctx.notEmpty = 0;
+    ctx.captureCount = captureCount;
+    ctx.utf8Subject = utf8 ? 1 : 0;
+    ctx.subject = pSrc;
+    ctx.nodes = nodes;
+    ctx.captures = captures;
+    ctx.groups = groups;
+    ctx.depthLeft = unbounded ? RE_UNBOUNDED : state->matchLimit / 4;
+    ctx.programLength = programLength;
+    ctx.shortcuts = shortcuts;
+    ctx.saveBytesLeft = RE_SAVE_BUDGET;
+    ctx.startFilter = (shortcuts & (RE_SHORTCUT_START_FILTER | RE_SHORTCUT_LEADING_RUN)) ? startFilter : nullptr;
+    ctx.tailBytes = 0;
+    ctx.searchStart = pSrc;
+    RegExpClassCache classCache;
+    classCache.count = 0;
+    classCache.next = 0;
+    ctx.classCache = &classCache;
+    ctx.workStart = bounds != kBounded ? RE_WORK_UNBOUNDED : regexpWorkBudget(state->matchLimit, srcLen);
+    ctx.workLeft = ctx.workStart;
+    regexpStackInit(&ctx);
+    RegExpFailureMemo memo;
+    memo.status = 0;
+    memo.table = table;
+    memo.after = unbounded ? 0 : RE_MEMO_AFTER_STEPS;  // the unbounded search (tests) keeps it from the start
+    ctx.memo = (shortcuts & RE_SHORTCUT_FAILURE_MEMO) ? &memo : nullptr;
+    ctx.resume.below = (shortcuts & RE_SHORTCUT_DEEP_RESUME) ? RE_RESUME_RESERVE : 0;
+    ctx.resume.suspended = 0;
+    ctx.resume.base = ctx.depthLeft - 1;  // what every attempt starts with, below the driver's unit
 
     RegExpLiteralBarrier barrier;
     ctx.barrier = nullptr;
     if (shortcuts & RE_SHORTCUT_LITERAL_BARRIER) {
-        regexpLiteralBarrier(&ctx, &barrier);
+        // The search keeps its findings in its own copy.
+        if (prepared) {
+            if (prepared->barrier.usable) barrier = prepared->barrier;
+            barrier.usable = prepared->barrier.usable;
+        } else {
+            regexpLiteralBarrier(&ctx, &barrier);
+        }
         if (barrier.usable) ctx.barrier = &barrier;
     }
 
     RegExpPropertyStart propertyStart;
     ctx.propertyStart = nullptr;
     if (shortcuts & RE_SHORTCUT_PROPERTY_START) {
-        regexpPropertyStart(&ctx, &propertyStart);
+        // The search asks the class lazily in its own copy.
+        if (prepared) {
+            if (prepared->propertyStart.usable) propertyStart = prepared->propertyStart;
+            propertyStart.usable = prepared->propertyStart.usable;
+        } else {
+            regexpPropertyStart(&ctx, &propertyStart);
+        }
         if (propertyStart.usable) ctx.propertyStart = &propertyStart;
     }
 
@@ -265,18 +377,12 @@ ZunStatus searchPass(const u8* pSrc, int srcLen, ZunRegExpState* pState, ZunRegE
     // an occurrence fail on their first node.
     ctx.caselessLead = nullptr;
     if ((shortcuts & RE_SHORTCUT_CASELESS_SCAN) && programLength > 0 && nodes[0].opcode == RE_STRING &&
-        (pState->flags & RE_FLAG_CASELESS) && !regexpIsQuantifier(programLength > 1 ? nodes[1].opcode : 0)) {
+        (state->flags & RE_FLAG_CASELESS) && !regexpIsQuantifier(programLength > 1 ? nodes[1].opcode : 0)) {
         bool single = true;
         for (int32_t i = 0; i < programLength; ++i)
             if (nodes[i].opcode == RE_ALT_END && nodes[i].arg1 == 0) single = false;
         const u8 first = static_cast<const u8*>(nodes[0].data)[0];
         if (single && (!utf8 || first < 0x80 || first >= 0xC0)) ctx.caselessLead = &nodes[0];
-    }
-
-    RegExpStartFilter filter;
-    if (shortcuts & (RE_SHORTCUT_START_FILTER | RE_SHORTCUT_LEADING_RUN)) {
-        regexpStartFilter(&ctx, &filter);
-        ctx.startFilter = &filter;
     }
 
     if (!global) {
@@ -302,7 +408,7 @@ ZunStatus searchPass(const u8* pSrc, int srcLen, ZunRegExpState* pState, ZunRegE
     const u8* pos = stretch;
     int rem = len;
     while (rem >= 0 && count < cap) {
-        ctx.flags = pState->flags;
+        ctx.flags = state->flags;
         ctx.searchStart = pos;
         int r = regexpExec(pos, rem, &ctx, anchorMode, firstAlternativeEnd);
         if (r == RE_NO_MATCH) break;
@@ -326,7 +432,7 @@ ZunStatus searchPass(const u8* pSrc, int srcLen, ZunRegExpState* pState, ZunRegE
         if (count < cap && rem > 0) {
             ctx.notEmpty = 1;
             ctx.tailBytes = rem - step;
-            ctx.flags = pState->flags;
+            ctx.flags = state->flags;
             ctx.searchStart = s;
             r = regexpExec(s, step, &ctx, anchorMode, firstAlternativeEnd);
             ctx.notEmpty = 0;

@@ -42,20 +42,29 @@ enum RegExpShortcut : u32 {
     RE_SHORTCUT_CLASS_RUN = 1u << 18,          // the class loop holds one unit for its whole run
     RE_SHORTCUT_EXTCHAR_BACK = 1u << 19,       // \X loops step back by decoding backwards, not recounting
     RE_SHORTCUT_DEEP_RESUME = 1u << 20,        // a path deeper than the allowance drops its pending choices
+    // Search front end, from what compilation prepared.
+    RE_SHORTCUT_PREPARED = 1u << 21,         // read the start filters and program facts from the state
+    RE_SHORTCUT_FIRST_START = 1u << 22,      // begin at the first start the filter lets through, or answer none
+    RE_SHORTCUT_LITERAL_PROGRAM = 1u << 23,  // a program of one literal answered by literal search
 };
 
 inline constexpr u32 RE_SHORTCUTS_NONE = 0;
-inline constexpr u32 RE_SHORTCUTS_ALL = (1u << 21) - 1;
-
-// The matcher's shortcuts that keep every abort where the plain engine has it.
-inline constexpr u32 RE_SHORTCUTS_EXACT_ABORTS = ((1u << 17) - 1) & ~((1u << 3) - 1);
+inline constexpr u32 RE_SHORTCUTS_ALL = (1u << 24) - 1;
 
 // The literal hints decide without the matcher, so they spend none of the
 // allowance: where the plain engine would stop with the limit exceeded they
-// may still answer, and then with the answer of an unlimited search. The
-// matcher's own shortcuts keep every abort where the plain engine has it.
+// may still answer, and then with the answer of an unlimited search.
 inline constexpr u32 RE_SHORTCUTS_LITERAL_HINTS =
     RE_SHORTCUT_REQUIRED_CUT | RE_SHORTCUT_LITERAL_ALTERNATIVES | RE_SHORTCUT_LEADING_LITERAL;
+
+// The matcher's strategies that spend less of the allowance than the plain
+// engine, and so may answer where it would stop.
+inline constexpr u32 RE_SHORTCUTS_ALLOWANCE_SAVERS =
+    RE_SHORTCUT_FAILURE_MEMO | RE_SHORTCUT_CLASS_RUN | RE_SHORTCUT_EXTCHAR_BACK | RE_SHORTCUT_DEEP_RESUME;
+
+// The shortcuts that keep every abort where the plain engine has it.
+inline constexpr u32 RE_SHORTCUTS_EXACT_ABORTS =
+    RE_SHORTCUTS_ALL & ~RE_SHORTCUTS_LITERAL_HINTS & ~RE_SHORTCUTS_ALLOWANCE_SAVERS;
 
 // Every shortcut with its name, for tests that switch them one at a time.
 struct RegExpShortcutName {
@@ -84,6 +93,9 @@ inline constexpr RegExpShortcutName RE_SHORTCUT_NAMES[] = {
     {RE_SHORTCUT_CLASS_RUN, "class-run"},
     {RE_SHORTCUT_EXTCHAR_BACK, "extchar-back"},
     {RE_SHORTCUT_DEEP_RESUME, "deep-resume"},
+    {RE_SHORTCUT_PREPARED, "prepared"},
+    {RE_SHORTCUT_FIRST_START, "first-start"},
+    {RE_SHORTCUT_LITERAL_PROGRAM, "literal-program"},
 };
 
 }  // namespace zun

@@ -1,7 +1,12 @@
-// Layout of the caller-allocated compiled pattern: header words, the group
-// table and capture array the matcher works in, then the program and the
-// string pool. The block points into itself (RE_STRING data), so it must stay
-// where it was compiled.
+// Layout of the caller-allocated compiled pattern: header words, the room
+// that holds what compilation works out for the search (regexp/prepared.h),
+// then the program and the string pool. The block points into itself
+// (RE_STRING data, the prepared start filters), so it must stay where it was
+// compiled.
+//
+// After zunsRegExpInit and the two setters the block is only read: a search
+// keeps its group and capture records in its own stack frame, so any number
+// of threads may search one state at once.
 #pragma once
 
 #include "core/base.h"
@@ -14,7 +19,7 @@ inline constexpr int RE_MAX_GROUP_SLOTS = 1000;    // slots 0..999; slot 0 unuse
 inline constexpr int RE_MAX_CAPTURES = 1000;       // capture 0 is the whole match
 inline constexpr int32_t RE_DEFAULT_MATCH_LIMIT = 10000;
 
-// Bookkeeping of one group slot while a search runs.
+// Bookkeeping of one group slot while a search runs (in the search's frame).
 struct RegExpGroupRecord {
     int32_t minLeft;             // iterations still required
     int32_t maxLeft;             // iterations still allowed
@@ -27,7 +32,8 @@ struct RegExpGroupRecord {
 };
 static_assert(sizeof(RegExpGroupRecord) == 32);
 
-// One capture; same fields as the public ZunRegExpFind. length -1: unset.
+// One capture while a search runs (in the search's frame); same fields as
+// the public ZunRegExpFind. length -1: unset.
 struct RegExpCapture {
     const u8* start;
     int32_t length;
@@ -48,14 +54,16 @@ struct ZunRegExpState {
     int32_t matchLimit;        // recursion allowance source, 10000 after compiling
     int32_t subjectFormat;     // 1 UTF-8 subjects, 0 plain bytes
     int32_t searchMode;        // 0 none, 1 leading literal, 2 literal alternatives
-    zun::RegExpGroupRecord groups[zun::RE_MAX_GROUP_SLOTS];
-    zun::RegExpCapture captures[zun::RE_MAX_CAPTURES];
+    // Room once sized for the group table and capture array; the search no
+    // longer works in the block, so it holds what Init prepares instead.
+    uint64_t prepared[(sizeof(zun::RegExpGroupRecord) * zun::RE_MAX_GROUP_SLOTS +
+                       sizeof(zun::RegExpCapture) * zun::RE_MAX_CAPTURES) / sizeof(uint64_t)];
 };
 
 namespace zun {
 
 inline constexpr int64_t RE_STATE_FIXED_SIZE = 48032;
-static_assert(sizeof(ZunRegExpState) == RE_STATE_FIXED_SIZE, "header 32 + groups 32000 + captures 16000");
+static_assert(sizeof(ZunRegExpState) == RE_STATE_FIXED_SIZE, "header 32 + prepared room 48000");
 static_assert(sizeof(ZunRegExpState) % alignof(RegExpNode) == 0);
 
 // Block size for a pattern of patternLength bytes: one node per pattern byte
@@ -76,6 +84,18 @@ inline RegExpNode* regexpNodes(ZunRegExpState* state) {
 }
 inline const RegExpNode* regexpNodes(const ZunRegExpState* state) {
     return reinterpret_cast<const RegExpNode*>(reinterpret_cast<const u8*>(state) + RE_STATE_FIXED_SIZE);
+}
+
+// Group records a search needs: one past the highest positive slot of the
+// program (slot 0 is never used, but index 0 keeps the slot arithmetic plain).
+inline int32_t regexpGroupSlots(const RegExpNode* nodes, int32_t programLength) {
+    int32_t highest = 0;
+    for (int32_t i = 0; i < programLength; ++i) {
+        const u32 op = nodes[i].opcode;
+        if ((op == RE_GROUP_END || op == RE_ALT_END || regexpIsGroupOpen(op)) && nodes[i].arg1 > highest)
+            highest = nodes[i].arg1;
+    }
+    return highest + 1;
 }
 
 }  // namespace zun

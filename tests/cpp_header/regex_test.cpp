@@ -1,8 +1,12 @@
-// zun::Regex: compile errors, first match, every match with groups, and the
-// replacement that grows its output.
+// zun::Regex: compile errors, first match, every match with groups, the
+// replacement that grows its output, and one Regex searched by many threads.
 #include <gtest/gtest.h>
 
 #include <zunch.hpp>
+
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -151,6 +155,50 @@ TEST(RegexOwnership, AMovedRegexKeepsWorking) {
     c = std::move(b);
     EXPECT_EQ(c.matchAll("cat cat").value.size(), 2u);
     EXPECT_NE(c.native(), nullptr);
+}
+
+TEST(RegexSearch, FindsGroupsBeyondTheFirstThirtyTwo) {
+    std::string pattern;
+    for (int i = 0; i < 40; ++i) pattern += "(.)";
+    const zun::Regex re(pattern);
+    const std::string subject(45, 'x');
+    const auto m = re.search(subject);
+    ASSERT_TRUE(m.ok());
+    ASSERT_EQ(m.value.size(), 41u);
+    EXPECT_EQ(m.value.position(40), 39u);
+}
+
+// Everything a thread asks of one shared, const Regex, as text.
+std::string sharedWork(const zun::Regex& re, const std::vector<std::string>& lines) {
+    std::string out;
+    for (const std::string& line : lines) {
+        const auto m = re.search(line);
+        out += m.value.empty() ? "-" : std::string(m.value[1]) + "," + std::string(m.value[2]);
+        out += '|';
+        out += std::to_string(re.matchAll(line).value.size());
+        out += re.replace(line, "<$2$1>").value;
+        out += '\n';
+    }
+    return out;
+}
+
+TEST(RegexThreads, OneRegexSearchedByManyThreadsGivesTheSingleThreadedResults) {
+    const zun::Regex re("(\\w+)=(\\d+|\\1)");
+    ASSERT_TRUE(re.ok());
+    std::vector<std::string> lines;
+    for (int i = 0; i < 200; ++i)
+        lines.push_back("k" + std::to_string(i % 7) + "=" + (i % 3 ? std::to_string(i) : "k" + std::to_string(i % 7)) +
+                        " and x=y, ab=ab" + std::string(size_t(i % 5), ' '));
+    const std::string expected = sharedWork(re, lines);
+    ASSERT_NE(expected.find("k0,k0|"), std::string::npos);  // a back-reference took part
+    std::vector<std::string> got(12);
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < got.size(); ++t)
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 3; ++round) got[t] += sharedWork(re, lines);
+        });
+    for (std::thread& th : threads) th.join();
+    for (const std::string& g : got) EXPECT_EQ(g, expected + expected + expected);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "regexp/compile_support.h"
+#include "regexp/prepared.h"
 
 namespace {
 
@@ -319,8 +320,10 @@ TEST(CompiledState, EmptyPatternHeader) {
     EXPECT_EQ(s->searchMode, 0);
     EXPECT_EQ(s->matchLimit, 10000);
     EXPECT_EQ(s->subjectFormat, 1);
-    // Group table and capture array come out cleared.
-    for (size_t i = 32; i < c.block.size(); ++i) ASSERT_EQ(c.block[i], 0) << i;
+    // The room after the header holds the search's prepared data; the rest of
+    // the block comes out cleared.
+    EXPECT_EQ(zun::regexpPrepared(s)->mark, zun::RE_PREPARED_MARK);
+    for (size_t i = 32 + sizeof(zun::RegExpPrepared); i < c.block.size(); ++i) ASSERT_EQ(c.block[i], 0) << i;
 }
 
 TEST(CompiledState, StringPoolHoldsLiteralsInNodeOrderRightAfterTheProgram) {

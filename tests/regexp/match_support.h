@@ -30,6 +30,8 @@ public:
         return reinterpret_cast<ZunRegExpState*>(block_.data());
     }
     ZunStatus status() const { return status_; }
+    // The whole block, for checks that a search leaves it as it was.
+    const std::vector<uint8_t>& bytes() const { return block_; }
 
 private:
     std::vector<uint8_t> block_;

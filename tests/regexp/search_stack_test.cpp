@@ -227,7 +227,8 @@ __attribute__((noinline)) size_t paintedUsed() {
 
 struct Measure {
     const DeepCase* c;
-    size_t used;
+    size_t used;     // below the painted frame, the working records included
+    size_t records;  // the working records: 16 bytes per capture and 32 per group record
 };
 
 void* measureJob(void* arg) {
@@ -239,6 +240,9 @@ void* measureJob(void* arg) {
     zunsRegExpFind_8u(reinterpret_cast<const uint8_t*>(m->c->subject.data()), int(m->c->subject.size()), re.state(),
                       rec, &n);
     m->used = paintedUsed();
+    const ZunRegExpState* state = re.state();
+    m->records = 16 * size_t(state->captureCount) +
+                 32 * size_t(zun::regexpGroupSlots(zun::regexpNodes(state), state->programLength));
     return nullptr;
 }
 
@@ -264,11 +268,13 @@ TEST(SearchStack, PeakPerAllowanceUnitIsBounded) {
     size_t worst = 0;
     std::string worstPattern;
     for (const DeepCase& c : deepCases()) {
-        Measure m{&c, 0};
+        Measure m{&c, 0, 0};
         ASSERT_TRUE(runInThread(measureJob, &m, 4 << 20));
-        std::printf("  %zu bytes  %s\n", m.used, c.pattern.substr(0, 30).c_str());
-        if (m.used > worst) {
-            worst = m.used;
+        // The records are documented apart from the cost per unit.
+        const size_t recursion = m.used - m.records;
+        std::printf("  %zu bytes (%zu of records)  %s\n", m.used, m.records, c.pattern.substr(0, 30).c_str());
+        if (recursion > worst) {
+            worst = recursion;
             worstPattern = c.pattern.substr(0, 30);
         }
     }

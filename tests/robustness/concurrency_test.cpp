@@ -1,6 +1,7 @@
 // Many threads at once: each searches and replaces with its own compiled
 // patterns, all share one compiled replacement format and the read-only
-// subjects, and all call every other export on shared read-only data. Each
+// subjects, and all call every other export on shared read-only data; then
+// many threads search and replace with one shared compiled pattern. Each
 // thread's results must equal a single-threaded run. Under ThreadSanitizer
 // this also shows that no export touches shared mutable memory.
 #include <gtest/gtest.h>
@@ -199,6 +200,106 @@ TEST(Concurrency, ThreadsWithOwnStatesAndASharedFormatMatchASingleThreadedRun) {
         });
     for (std::thread& th : threads) th.join();
     for (int t = 0; t < kThreads; ++t) EXPECT_EQ(mismatches[size_t(t)], 0) << "thread " << t;
+}
+
+// Compiled once, then searched by every thread at once.
+struct SharedPatterns {
+    struct One {
+        const char* pattern;
+        const char* options;
+        std::vector<uint8_t> block;
+        ZunRegExpState* state() const { return reinterpret_cast<ZunRegExpState*>(const_cast<uint8_t*>(block.data())); }
+    };
+    std::vector<One> states;
+    std::vector<std::string> lines;  // the shared text, line by line, as a line search calls it
+
+    SharedPatterns() {
+        const Pattern patterns[] = {
+            {"Holmes", ""},                       // a literal
+            {"[a-z]+\\d", "g"},                 // a class
+            {"([a-z])([a-z])\\2\\1|(\\w)\\3", "g"},  // groups and back-references
+            {"(?<=\\s)\\w+(?=\\d|;)|(?<!a)b", "g"},   // look-around
+            {"(\\w+)\\s+(\\w+)", ""},           // groups, first match only
+        };
+        for (const Pattern& p : patterns) {
+            One one{p.pattern, p.options, {}};
+            int size = 0;
+            zunsRegExpGetSize(p.pattern, &size);
+            one.block.resize(size_t(size));
+            int err = 0;
+            EXPECT_EQ(zunsRegExpInit(p.pattern, p.options, one.state(), &err), zunStsOk) << p.pattern;
+            states.push_back(std::move(one));
+        }
+        const std::string& text = shared().text;
+        size_t from = 0;
+        while (from < text.size()) {
+            size_t nl = text.find('\n', from);
+            if (nl == std::string::npos) nl = text.size();
+            lines.push_back(text.substr(from, nl - from));
+            from = nl + 1;
+        }
+    }
+};
+
+const SharedPatterns& sharedPatterns() {
+    static const SharedPatterns s;
+    return s;
+}
+
+void sharedStateWork(Log& log) {
+    const Shared& sh = shared();
+    const SharedPatterns& sp = sharedPatterns();
+    std::vector<ZunRegExpFind> records(256);
+    for (const SharedPatterns::One& one : sp.states) {
+        for (const std::string& line : sp.lines) {
+            const uint8_t* src = u(line.data());
+            int count = 8;
+            log.add(zunsRegExpFind_8u(src, int(line.size()), one.state(), records.data(), &count));
+            log.add(count);
+            for (int i = 0; i < count; ++i) {
+                log.add(records[size_t(i)].start ? records[size_t(i)].start - src : -1);
+                log.add(records[size_t(i)].length);
+            }
+        }
+        const uint8_t* src = u(sh.text.data());
+        int count = int(records.size());
+        log.add(zunsRegExpFind_8u(src, int(sh.text.size()), one.state(), records.data(), &count));
+        log.add(count);
+        for (int i = 0; i < count; ++i) log.add(records[size_t(i)].start ? records[size_t(i)].start - src : -1);
+        std::vector<uint8_t> dst(sh.text.size() * 2 + 64);
+        int consumed = int(sh.text.size()), written = int(dst.size()), numMatch = int(records.size());
+        log.add(zunsRegExpReplace_8u(src, &consumed, dst.data(), &written, records.data(), &numMatch, one.state(),
+                                     sh.replaceState()));
+        log.add(consumed);
+        log.add(dst.data(), size_t(written));
+    }
+}
+
+TEST(Concurrency, ThreadsSharingOneCompiledStateMatchASingleThreadedRun) {
+    Log expected;
+    sharedStateWork(expected);
+    ASSERT_GT(expected.values.size(), 1000u);
+    const std::vector<std::vector<uint8_t>> before = [] {
+        std::vector<std::vector<uint8_t>> blocks;
+        for (const SharedPatterns::One& one : sharedPatterns().states) blocks.push_back(one.block);
+        return blocks;
+    }();
+    constexpr int kThreads = 16;
+    constexpr int kRounds = 4;
+    std::vector<int> mismatches(kThreads, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < kRounds; ++round) {
+                Log log;
+                sharedStateWork(log);
+                if (!(log == expected)) ++mismatches[size_t(t)];
+            }
+        });
+    for (std::thread& th : threads) th.join();
+    for (int t = 0; t < kThreads; ++t) EXPECT_EQ(mismatches[size_t(t)], 0) << "thread " << t;
+    for (size_t k = 0; k < before.size(); ++k)
+        EXPECT_TRUE(sharedPatterns().states[k].block == before[k]) << sharedPatterns().states[k].pattern;
 }
 
 }  // namespace

@@ -1,0 +1,63 @@
+// What a search works out from the program alone, computed once by
+// zunsRegExpInit and kept in the state's prepared room, so that a call pays
+// only for reading it. The block stays read-only for searches: the start
+// filters are fully resolved here and never written afterwards.
+#pragma once
+
+#include "core/base.h"
+#include "regexp/match.h"
+#include "regexp/state.h"
+
+namespace zun {
+
+inline constexpr u32 RE_PREPARED_MARK = 0x70724570;  // "pErp": the room holds prepared data
+
+struct RegExpPrepared {
+    u32 mark;                     // RE_PREPARED_MARK once prepared
+    int32_t groupSlots;           // group records a search needs (regexpGroupSlots)
+    int32_t cutAllowed;           // the required-literal cut is safe for this program
+    int32_t anchorMode;           // 0 every position, 1 line starts, 2 the start only
+    int32_t firstAlternativeEnd;  // where the anchored first alternative ends
+    int32_t firstAttemptUnits;    // allowance that covers a first attempt failing at its first element
+    int32_t literalProgram;       // the program is one case-sensitive RE_CHAR or RE_STRING
+    // Start filters by subject format (index subjectFormat: 0 bytes, 1 UTF-8),
+    // both prepared so that zunsRegExpSetFormat changes nothing here.
+    RegExpStartFilter filter[2];
+    // The literal barrier and the property start of the program as worked
+    // out before any search; a search works on its own copy of them, since
+    // it keeps its findings there.
+    RegExpLiteralBarrier barrier;
+    RegExpPropertyStart propertyStart;
+};
+static_assert(sizeof(RegExpPrepared) <= sizeof(ZunRegExpState::prepared), "the prepared data fits its room");
+static_assert(alignof(RegExpPrepared) <= alignof(uint64_t));
+
+inline const RegExpPrepared* regexpPrepared(const ZunRegExpState* state) {
+    return reinterpret_cast<const RegExpPrepared*>(state->prepared);
+}
+
+// The facts every search needs besides the start filter, worked out from the
+// program; shared by the preparation and by searches of unprepared states.
+struct RegExpProgramFacts {
+    int32_t cutAllowed;
+    int32_t anchorMode;
+    int32_t firstAlternativeEnd;
+};
+RegExpProgramFacts regexpProgramFacts(const RegExpNode* nodes, int32_t programLength, u32 flags);
+
+// Allowance enough for an attempt to reach the first element of every
+// top-level alternative along the fixed way a start filter assumes (option
+// changes, groups entered once) and fail there.
+int32_t regexpFirstAttemptUnits(const RegExpNode* nodes, int32_t programLength);
+
+// The start filter of the state for one subject format, worked out from the
+// program (classes may be left to be asked lazily, see RegExpStartFilter).
+void regexpStateFilter(const ZunRegExpState* state, int32_t utf8, RegExpStartFilter* filter);
+
+// The program is one case-sensitive RE_CHAR or RE_STRING.
+bool regexpIsLiteralProgram(const ZunRegExpState* state);
+
+// Fills the prepared room of a freshly compiled state.
+void regexpPrepare(ZunRegExpState* state);
+
+}  // namespace zun
