@@ -152,12 +152,11 @@ int findAnyRevTable(const u8* pSrc, int srcLen, const u8* pAnyOf, int anyOfLen) 
     return -1;
 }
 
-// Building the nibble tables costs three loads and ORs per set byte and
-// their latency; the flag table costs a store per set byte and a lookup per
-// source byte. Measured with sets of 64 to 200 bytes: the flag table is
-// faster up to about two source bytes per set byte; with 32 set bytes or
-// fewer it never is.
-inline bool flagTablePays(int srcLen, int anyOfLen) { return anyOfLen > 32 && srcLen <= 2 * anyOfLen; }
+// Building the nibble tables costs two loads and ORs per set byte; the flag
+// table costs a store per set byte and a lookup per source byte. Measured
+// with sets of 64 to 200 bytes: the flag table is faster only while the set
+// has about eight bytes or more per source byte.
+inline bool flagTablePays(int srcLen, int anyOfLen) { return anyOfLen > 32 && 8 * srcLen <= anyOfLen; }
 
 // ---- broadcast compares for short sources: up to 16 set bytes ----
 
@@ -167,6 +166,25 @@ inline bool flagTablePays(int srcLen, int anyOfLen) { return anyOfLen > 32 && sr
 // lanes the same answer.
 constexpr int shortSource = 64;
 
+inline Vec constant(const u8* p) { return loadAligned(p); }
+
+// Lane j everywhere: the pshufb index that broadcasts lane j.
+struct alignas(16) LaneIndex {
+    u8 lane[16];
+};
+constexpr LaneIndex makeLaneIndex(int j) {
+    LaneIndex e{};
+    for (auto& b : e.lane) b = u8(j);
+    return e;
+}
+constexpr LaneIndex laneIndex[16] = {
+    makeLaneIndex(0), makeLaneIndex(1), makeLaneIndex(2),  makeLaneIndex(3),  makeLaneIndex(4),  makeLaneIndex(5),
+    makeLaneIndex(6), makeLaneIndex(7), makeLaneIndex(8),  makeLaneIndex(9),  makeLaneIndex(10), makeLaneIndex(11),
+    makeLaneIndex(12), makeLaneIndex(13), makeLaneIndex(14), makeLaneIndex(15)};
+
+// The set (5 to 16 bytes) is loaded as two overlapping pieces that fill one
+// vector, its first half from the front and its second from the back; each
+// member is then broadcast from its lane with one pshufb.
 template <bool Forward, int Blocks>
 int shortBroadcastSearch(const u8* s, int n, const u8* set, int setLen) {
     int at[Blocks];
@@ -176,8 +194,22 @@ int shortBroadcastSearch(const u8* s, int n, const u8* set, int setLen) {
         block[j] = loadUnaligned(s + at[j]);
         hits[j] = _mm_setzero_si128();
     }
+    Vec members;
+    int half;  // set byte k sits in lane k below half, in lane k + 2 * half - setLen from there
+    if (setLen <= 8) {
+        u32 a, b;
+        __builtin_memcpy(&a, set, 4);
+        __builtin_memcpy(&b, set + setLen - 4, 4);
+        members = _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(a)), _mm_cvtsi32_si128(int(b)));
+        half = 4;
+    } else {
+        members = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(set)),
+                                     _mm_loadl_epi64(reinterpret_cast<const __m128i*>(set + setLen - 8)));
+        half = 8;
+    }
+    const int skip = 2 * half - setLen;
     for (int k = 0; k < setLen; ++k) {
-        const Vec v = broadcastByte(set[k]);
+        const Vec v = _mm_shuffle_epi8(members, constant(laneIndex[k < half ? k : k + skip].lane));
         for (int j = 0; j < Blocks; ++j) hits[j] = _mm_or_si128(hits[j], _mm_cmpeq_epi8(block[j], v));
     }
     for (int q = 0; q < Blocks; ++q) {
@@ -198,8 +230,7 @@ int shortBroadcast(const u8* s, int n, const u8* set, int setLen) {
 
 // What one set byte b adds to the two low-nibble tables: bit (b >> 4) mod 8
 // in lane b & 15 of the table of its half (0x00..0x7F lower, 0x80..0xFF
-// upper). With the high-nibble table below, building the tables is three
-// loads and three ORs per set byte.
+// upper). The high-nibble table follows from the two.
 struct alignas(16) SetByteBits {
     u8 lower[16], upper[16];
 };
@@ -215,21 +246,6 @@ constexpr SetByteTable makeSetByteTable() {
     return t;
 }
 constexpr SetByteTable setByteTable = makeSetByteTable();
-
-// What a set byte adds to the high-nibble table: in lane h = b >> 4 the
-// bit h mod 8, its bucket.
-struct alignas(16) HighNibbleBits {
-    u8 lane[16];
-};
-constexpr HighNibbleBits makeHighBit(int h) {
-    HighNibbleBits e{};
-    e.lane[h] = u8(1u << (h & 7));
-    return e;
-}
-constexpr HighNibbleBits highNibbleTable[16] = {
-    makeHighBit(0), makeHighBit(1), makeHighBit(2),  makeHighBit(3),  makeHighBit(4),  makeHighBit(5),
-    makeHighBit(6), makeHighBit(7), makeHighBit(8),  makeHighBit(9),  makeHighBit(10), makeHighBit(11),
-    makeHighBit(12), makeHighBit(13), makeHighBit(14), makeHighBit(15)};
 
 // All lanes one bit, 1 << k; and one lane set, lane h all ones.
 struct alignas(16) LaneBytes {
@@ -251,8 +267,6 @@ constexpr LaneBytes oneLane[16] = {
     makeOneLane(0), makeOneLane(1), makeOneLane(2),  makeOneLane(3),  makeOneLane(4),  makeOneLane(5),
     makeOneLane(6), makeOneLane(7), makeOneLane(8),  makeOneLane(9),  makeOneLane(10), makeOneLane(11),
     makeOneLane(12), makeOneLane(13), makeOneLane(14), makeOneLane(15)};
-
-inline Vec constant(const u8* p) { return loadAligned(p); }
 
 // Form: how the low nibble is looked up. pshufb gives 0 for lanes with the
 // top bit set, so a table indexed by the raw byte sees only 0x00..0x7F.
@@ -291,29 +305,40 @@ struct NibbleMatch {
 // third more per block; assigning buckets costs about one 256-byte scan).
 constexpr int rebucketFrom = 512;
 
+// Lane h of the high-nibble table when h occurs: bit h mod 8.
+constexpr LaneBytes highBitOfLane = {{1, 2, 4, 8, 16, 32, 64, 128, 1, 2, 4, 8, 16, 32, 64, 128}};
+// Lanes 0..7 from byte 0, lanes 8..15 from byte 8.
+constexpr LaneBytes spreadHalves = {{0, 0, 0, 0, 0, 0, 0, 0, 8, 8, 8, 8, 8, 8, 8, 8}};
+
 template <bool Forward>
 int nibbleSearch(const u8* s, int n, const u8* set, int setLen) {
-    // Two accumulators per table keep the OR chains short.
-    Vec lower0 = _mm_setzero_si128(), upper0 = _mm_setzero_si128(), high0 = _mm_setzero_si128();
-    Vec lower1 = _mm_setzero_si128(), upper1 = _mm_setzero_si128(), high1 = _mm_setzero_si128();
+    // Two loads and ORs per set byte; four accumulators per table keep the
+    // OR chains short.
+    Vec lo[4], up[4];
+    for (int j = 0; j < 4; ++j) lo[j] = up[j] = _mm_setzero_si128();
     int k = 0;
-    for (; setLen - k >= 2; k += 2) {
-        const u8 a = set[k], b = set[k + 1];
-        lower0 = _mm_or_si128(lower0, constant(setByteTable.entry[a].lower));
-        upper0 = _mm_or_si128(upper0, constant(setByteTable.entry[a].upper));
-        high0 = _mm_or_si128(high0, constant(highNibbleTable[a >> 4].lane));
-        lower1 = _mm_or_si128(lower1, constant(setByteTable.entry[b].lower));
-        upper1 = _mm_or_si128(upper1, constant(setByteTable.entry[b].upper));
-        high1 = _mm_or_si128(high1, constant(highNibbleTable[b >> 4].lane));
+    for (; setLen - k >= 4; k += 4) {
+        for (int j = 0; j < 4; ++j) {
+            const SetByteBits& e = setByteTable.entry[set[k + j]];
+            lo[j] = _mm_or_si128(lo[j], constant(e.lower));
+            up[j] = _mm_or_si128(up[j], constant(e.upper));
+        }
     }
-    if (k < setLen) {
-        const u8 a = set[k];
-        lower0 = _mm_or_si128(lower0, constant(setByteTable.entry[a].lower));
-        upper0 = _mm_or_si128(upper0, constant(setByteTable.entry[a].upper));
-        high0 = _mm_or_si128(high0, constant(highNibbleTable[a >> 4].lane));
+    for (; k < setLen; ++k) {
+        const SetByteBits& e = setByteTable.entry[set[k]];
+        lo[0] = _mm_or_si128(lo[0], constant(e.lower));
+        up[0] = _mm_or_si128(up[0], constant(e.upper));
     }
-    const Vec lower = _mm_or_si128(lower0, lower1), upper = _mm_or_si128(upper0, upper1);
-    const Vec high = _mm_or_si128(high0, high1);  // lane h: bit h mod 8 where h occurs
+    const Vec lower = _mm_or_si128(_mm_or_si128(lo[0], lo[1]), _mm_or_si128(lo[2], lo[3]));
+    const Vec upper = _mm_or_si128(_mm_or_si128(up[0], up[1]), _mm_or_si128(up[2], up[3]));
+    // High nibble h occurs exactly when bit h mod 8 is set in some lane of its
+    // half's table: OR the lanes of each table into byte 0 (lower) and byte 8
+    // (upper), then spread them over lanes 0..7 and 8..15.
+    Vec any = _mm_or_si128(_mm_unpacklo_epi64(lower, upper), _mm_unpackhi_epi64(lower, upper));
+    any = _mm_or_si128(any, _mm_srli_epi64(any, 32));
+    any = _mm_or_si128(any, _mm_srli_epi64(any, 16));
+    any = _mm_or_si128(any, _mm_srli_epi64(any, 8));
+    const Vec high = _mm_and_si128(_mm_shuffle_epi8(any, constant(spreadHalves.lane)), constant(highBitOfLane.lane));  // lane h: bit h mod 8 where h occurs
     const Vec zero = _mm_setzero_si128();
     // No high nibble h occurs together with h + 8 (lanes h and h + 8 share no bit):
     // the buckets h mod 8 are distinct.
