@@ -182,48 +182,65 @@ constexpr LaneIndex laneIndex[16] = {
     makeLaneIndex(6), makeLaneIndex(7), makeLaneIndex(8),  makeLaneIndex(9),  makeLaneIndex(10), makeLaneIndex(11),
     makeLaneIndex(12), makeLaneIndex(13), makeLaneIndex(14), makeLaneIndex(15)};
 
-// The set (5 to 16 bytes) is loaded as two overlapping pieces that fill one
-// vector, its first half from the front and its second from the back; each
-// member is then broadcast from its lane with one pshufb.
-template <bool Forward, int Blocks>
-int shortBroadcastSearch(const u8* s, int n, const u8* set, int setLen) {
-    int at[Blocks];
-    Vec block[Blocks], hits[Blocks];
-    for (int j = 0; j < Blocks; ++j) {
-        at[j] = j == Blocks - 1 ? n - 16 : (16 * j < n - 16 ? 16 * j : n - 16);
-        block[j] = loadUnaligned(s + at[j]);
-        hits[j] = _mm_setzero_si128();
-    }
-    Vec members;
-    int half;  // set byte k sits in lane k below half, in lane k + 2 * half - setLen from there
-    if (setLen <= 8) {
+// The set (5 to 16 bytes) is loaded into the first Lanes lanes of a vector
+// (8, 12 or 16) as a piece from its front and one from its back, which
+// overlap when the set is shorter; every lane is then broadcast with one
+// pshufb and compared, a repeated member being harmless. A fixed count keeps
+// the compares unrolled, in independent chains.
+template <int Lanes>
+Vec loadMembers(const u8* set, int setLen) {
+    if (Lanes == 8) {
         u32 a, b;
         __builtin_memcpy(&a, set, 4);
         __builtin_memcpy(&b, set + setLen - 4, 4);
-        members = _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(a)), _mm_cvtsi32_si128(int(b)));
-        half = 4;
-    } else {
-        members = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(set)),
-                                     _mm_loadl_epi64(reinterpret_cast<const __m128i*>(set + setLen - 8)));
-        half = 8;
+        return _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(a)), _mm_cvtsi32_si128(int(b)));
     }
-    const int skip = 2 * half - setLen;
-    for (int k = 0; k < setLen; ++k) {
-        const Vec v = _mm_shuffle_epi8(members, constant(laneIndex[k < half ? k : k + skip].lane));
-        for (int j = 0; j < Blocks; ++j) hits[j] = _mm_or_si128(hits[j], _mm_cmpeq_epi8(block[j], v));
+    const Vec front = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(set));
+    if (Lanes == 12) {
+        u32 b;
+        __builtin_memcpy(&b, set + setLen - 4, 4);
+        return _mm_unpacklo_epi64(front, _mm_cvtsi32_si128(int(b)));
+    }
+    return _mm_unpacklo_epi64(front, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(set + setLen - 8)));
+}
+
+template <bool Forward, int Blocks, int Lanes>
+int shortBroadcastSearch(const u8* s, int n, const u8* set, int setLen) {
+    constexpr int Chains = Blocks == 1 ? 4 : 2;
+    int at[Blocks];
+    Vec block[Blocks], hits[Blocks][Chains];
+    for (int j = 0; j < Blocks; ++j) {
+        at[j] = j == Blocks - 1 ? n - 16 : (16 * j < n - 16 ? 16 * j : n - 16);
+        block[j] = loadUnaligned(s + at[j]);
+        for (int c = 0; c < Chains; ++c) hits[j][c] = _mm_setzero_si128();
+    }
+    const Vec members = loadMembers<Lanes>(set, setLen);
+#pragma GCC unroll 16
+    for (int k = 0; k < Lanes; ++k) {
+        const Vec v = _mm_shuffle_epi8(members, constant(laneIndex[k].lane));
+        for (int j = 0; j < Blocks; ++j) hits[j][k % Chains] = _mm_or_si128(hits[j][k % Chains], _mm_cmpeq_epi8(block[j], v));
     }
     for (int q = 0; q < Blocks; ++q) {
         const int j = Forward ? q : Blocks - 1 - q;
-        if (u32 m = laneMask(hits[j])) return at[j] + (Forward ? lowestBit(m) : highestBit(m));
+        Vec h = hits[j][0];
+        for (int c = 1; c < Chains; ++c) h = _mm_or_si128(h, hits[j][c]);
+        if (u32 m = laneMask(h)) return at[j] + (Forward ? lowestBit(m) : highestBit(m));
     }
     return -1;
 }
 
+template <bool Forward, int Blocks>
+int shortBroadcastBlocks(const u8* s, int n, const u8* set, int setLen) {
+    if (setLen <= 8) return shortBroadcastSearch<Forward, Blocks, 8>(s, n, set, setLen);
+    if (setLen <= 12) return shortBroadcastSearch<Forward, Blocks, 12>(s, n, set, setLen);
+    return shortBroadcastSearch<Forward, Blocks, 16>(s, n, set, setLen);
+}
+
 template <bool Forward>
 int shortBroadcast(const u8* s, int n, const u8* set, int setLen) {
-    if (n <= 16) return shortBroadcastSearch<Forward, 1>(s, n, set, setLen);
-    if (n <= 32) return shortBroadcastSearch<Forward, 2>(s, n, set, setLen);
-    return shortBroadcastSearch<Forward, 4>(s, n, set, setLen);
+    if (n <= 16) return shortBroadcastBlocks<Forward, 1>(s, n, set, setLen);
+    if (n <= 32) return shortBroadcastBlocks<Forward, 2>(s, n, set, setLen);
+    return shortBroadcastBlocks<Forward, 4>(s, n, set, setLen);
 }
 
 // ---- nibble tables: any set ----
