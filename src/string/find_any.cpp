@@ -1,9 +1,10 @@
 // Search for the first or last byte of a string that belongs to a set.
 //
 // The method follows the sizes. Sources below 16 bytes go through a plain
-// double loop. Sets of one to four bytes (up to 16 for sources below 64
-// bytes) are broadcast into that many vectors and each 16-byte block is
-// compared with every one. Larger sets become two or three 16-byte tables
+// double loop. Sets of one to four bytes are broadcast into that many
+// vectors and each 16-byte block is compared with every one; below 64 source
+// bytes so are sets of up to 16, loaded as one vector whose lanes are
+// broadcast in turn. Larger sets become two or three 16-byte tables
 // looked up with pshufb by the low and the high nibble of every source byte;
 // a lane whose lookups share a bit is a member. When the set's high nibbles
 // fall into distinct buckets h mod 8 (every set of ASCII bytes, every set
@@ -11,8 +12,8 @@
 // is long enough to pay for assigning their buckets, one table per nibble
 // suffices; otherwise the low-nibble table is split by the top bit of the
 // byte, which is exact for any of the 256 values. A large set with a short
-// source is cheaper through a 256-entry flag table, one lookup per source
-// byte. Every method gives the same index: forward the lowest, backward the
+// source (eight or more set bytes per source byte) is cheaper through a
+// 256-entry flag table, one lookup per source byte. Every method gives the same index: forward the lowest, backward the
 // highest member position.
 #include "string/find_any.h"
 
