@@ -13,8 +13,8 @@
 // suffices; otherwise the low-nibble table is split by the top bit of the
 // byte, which is exact for any of the 256 values. A large set with a short
 // source (eight or more set bytes per source byte) is cheaper through a
-// 256-entry flag table, one lookup per source byte. Every method gives the same index: forward the lowest, backward the
-// highest member position.
+// 256-entry flag table, one lookup per source byte. Every method gives the
+// same index: forward the lowest, backward the highest member position.
 #include "string/find_any.h"
 
 #include "core/base.h"
