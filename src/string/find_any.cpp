@@ -428,11 +428,19 @@ int findAnyRevBy(FindAnyMethod method, const u8* pSrc, int srcLen, const u8* pAn
     return search<false>(method, pSrc, srcLen, pAnyOf, anyOfLen);
 }
 
+// Short sources with mid-sized sets are answered here, before the general
+// dispatch and its stack frame: the call costs as much as the search there.
+inline bool shortPath(int srcLen, int anyOfLen) {
+    return srcLen >= 16 && srcLen < shortSource && anyOfLen > 4 && anyOfLen <= 16;
+}
+
 int findAny(const u8* pSrc, int srcLen, const u8* pAnyOf, int anyOfLen) {
+    if (shortPath(srcLen, anyOfLen)) return shortBroadcast<true>(pSrc, srcLen, pAnyOf, anyOfLen);
     return search<true>(methodFor(srcLen, anyOfLen), pSrc, srcLen, pAnyOf, anyOfLen);
 }
 
 int findAnyRev(const u8* pSrc, int srcLen, const u8* pAnyOf, int anyOfLen) {
+    if (shortPath(srcLen, anyOfLen)) return shortBroadcast<false>(pSrc, srcLen, pAnyOf, anyOfLen);
     return search<false>(methodFor(srcLen, anyOfLen), pSrc, srcLen, pAnyOf, anyOfLen);
 }
 
