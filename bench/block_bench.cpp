@@ -102,6 +102,19 @@ void BM_memset(benchmark::State& s) {
     runFill(s, [](uint8_t* dst, size_t n) { std::memset(dst, 0x5A, n); });
 }
 
+// Where the string copy starts to pay: the two long-copy forms alone, and
+// memcpy, from 512 bytes to 4 KiB.
+void BM_copySteps64(benchmark::State& s) {
+    runCopy(s, [](const uint8_t* src, uint8_t* dst, size_t n) { zun::copySteps64(src, dst, n); });
+}
+void BM_copyLong(benchmark::State& s) {
+    runCopy(s, [](const uint8_t* src, uint8_t* dst, size_t n) { zun::copyLong(src, dst, n, nullptr); });
+}
+void crossoverArgs(benchmark::internal::Benchmark* b) {
+    for (int offset : {0, 3})
+        for (int size = 512; size <= 4096; size += 512) b->Args({size, offset});
+}
+
 void sizes(benchmark::internal::Benchmark* b, std::initializer_list<int> seconds) {
     for (int second : seconds)
         for (int size : {16, 256, 4096, 65536, 4 << 20}) b->Args({size, second});
@@ -118,6 +131,9 @@ BENCHMARK(BM_moveBytes_overlap)->Apply(overlapArgs);
 BENCHMARK(BM_memmove_overlap)->Apply(overlapArgs);
 BENCHMARK(BM_fillBytes)->Apply(fillArgs);
 BENCHMARK(BM_memset)->Apply(fillArgs);
+BENCHMARK(BM_copySteps64)->Apply(crossoverArgs);
+BENCHMARK(BM_copyLong)->Apply(crossoverArgs);
+BENCHMARK(BM_memcpy)->Name("BM_memcpy_crossover")->Apply(crossoverArgs);
 
 }  // namespace
 

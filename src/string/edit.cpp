@@ -57,6 +57,19 @@ ZunStatus concatList(const u8* const* pSrcArr, const int* srcLenArr, int numSrc,
     return zunStsOk;
 }
 
+// Both pieces of up to 128 bytes each go in a few loads and stores with no
+// call on the way, so that the exports need no saved registers for them;
+// longer ones take these out-of-line paths.
+__attribute__((noinline)) void concatLong(const u8* s1, int len1, const u8* s2, int len2, u8* d) {
+    if (s1 != d) copyPart(s1, d, len1);  // appending to s1 in place
+    copyPart(s2, d + len1, len2);
+}
+__attribute__((noinline)) void removeLong(const u8* s, int start, int tail, int rest, u8* d) {
+    copyPart(s, d, start);
+    copyPart(s + tail, d + start, rest);
+}
+constexpr int shortPiece = 128;
+
 // start and count are 0 or more; true when [start, start + count) lies in len bytes.
 inline bool withinLength(int start, int count, int len) {
     return int64_t(start) + int64_t(count) <= int64_t(len);
@@ -70,8 +83,12 @@ using zun::u8;
 ZunStatus zunsConcat_8u(const uint8_t* pSrc1, int len1, const uint8_t* pSrc2, int len2, uint8_t* pDst) {
     if (!pSrc1 || !pSrc2 || !pDst) return zunStsNullPtr;
     if (len1 < 0 || len2 < 0) return zunStsBadLength;
-    if (pSrc1 != pDst) zun::copyPart(pSrc1, pDst, len1);  // appending to pSrc1 in place
-    zun::copyPart(pSrc2, pDst + len1, len2);
+    if (len1 <= zun::shortPiece && len2 <= zun::shortPiece) {
+        zun::moveUpTo128(pSrc1, pDst, size_t(len1));  // in place when pSrc1 == pDst
+        zun::moveUpTo128(pSrc2, pDst + len1, size_t(len2));
+    } else {
+        zun::concatLong(pSrc1, len1, pSrc2, len2, pDst);
+    }
     return zunStsOk;
 }
 
@@ -113,9 +130,13 @@ ZunStatus zunsRemove_8u(const uint8_t* pSrc, int srcLen, uint8_t* pDst, int star
     if (!pSrc || !pDst) return zunStsNullPtr;
     if (removeLen < 0 || startIndex < 0 || !zun::withinLength(startIndex, removeLen, srcLen))
         return zunStsBadLength;
-    const int tail = startIndex + removeLen;
-    zun::copyPart(pSrc, pDst, startIndex);
-    zun::copyPart(pSrc + tail, pDst + startIndex, srcLen - tail);
+    const int tail = startIndex + removeLen, rest = srcLen - tail;
+    if (startIndex <= zun::shortPiece && rest <= zun::shortPiece) {
+        zun::moveUpTo128(pSrc, pDst, size_t(startIndex));
+        zun::moveUpTo128(pSrc + tail, pDst + startIndex, size_t(rest));
+    } else {
+        zun::removeLong(pSrc, startIndex, tail, rest, pDst);
+    }
     return zunStsOk;
 }
 

@@ -1,9 +1,10 @@
 // Search for the first or last byte of a string that belongs to a set.
 //
 // The method follows the sizes. Sources below 16 bytes go through a plain
-// double loop. Sets of one to four bytes (up to 16 for sources below 64
-// bytes) are broadcast into that many vectors and each 16-byte block is
-// compared with every one. Larger sets become two or three 16-byte tables
+// double loop. Sets of one to four bytes are broadcast into that many
+// vectors and each 16-byte block is compared with every one; below 64 source
+// bytes so are sets of up to 16, loaded as one vector whose lanes are
+// broadcast in turn. Larger sets become two or three 16-byte tables
 // looked up with pshufb by the low and the high nibble of every source byte;
 // a lane whose lookups share a bit is a member. When the set's high nibbles
 // fall into distinct buckets h mod 8 (every set of ASCII bytes, every set
@@ -11,9 +12,9 @@
 // is long enough to pay for assigning their buckets, one table per nibble
 // suffices; otherwise the low-nibble table is split by the top bit of the
 // byte, which is exact for any of the 256 values. A large set with a short
-// source is cheaper through a 256-entry flag table, one lookup per source
-// byte. Every method gives the same index: forward the lowest, backward the
-// highest member position.
+// source (eight or more set bytes per source byte) is cheaper through a
+// 256-entry flag table, one lookup per source byte. Every method gives the
+// same index: forward the lowest, backward the highest member position.
 #include "string/find_any.h"
 
 #include "core/base.h"
@@ -152,12 +153,11 @@ int findAnyRevTable(const u8* pSrc, int srcLen, const u8* pAnyOf, int anyOfLen) 
     return -1;
 }
 
-// Building the nibble tables costs three loads and ORs per set byte and
-// their latency; the flag table costs a store per set byte and a lookup per
-// source byte. Measured with sets of 64 to 200 bytes: the flag table is
-// faster up to about two source bytes per set byte; with 32 set bytes or
-// fewer it never is.
-inline bool flagTablePays(int srcLen, int anyOfLen) { return anyOfLen > 32 && srcLen <= 2 * anyOfLen; }
+// Building the nibble tables costs two loads and ORs per set byte; the flag
+// table costs a store per set byte and a lookup per source byte. Measured
+// with sets of 64 to 200 bytes: the flag table is faster only while the set
+// has about eight bytes or more per source byte.
+inline bool flagTablePays(int srcLen, int anyOfLen) { return anyOfLen > 32 && 8 * srcLen <= anyOfLen; }
 
 // ---- broadcast compares for short sources: up to 16 set bytes ----
 
@@ -167,39 +167,88 @@ inline bool flagTablePays(int srcLen, int anyOfLen) { return anyOfLen > 32 && sr
 // lanes the same answer.
 constexpr int shortSource = 64;
 
-template <bool Forward, int Blocks>
+inline Vec constant(const u8* p) { return loadAligned(p); }
+
+// Lane j everywhere: the pshufb index that broadcasts lane j.
+struct alignas(16) LaneIndex {
+    u8 lane[16];
+};
+constexpr LaneIndex makeLaneIndex(int j) {
+    LaneIndex e{};
+    for (auto& b : e.lane) b = u8(j);
+    return e;
+}
+constexpr LaneIndex laneIndex[16] = {
+    makeLaneIndex(0), makeLaneIndex(1), makeLaneIndex(2),  makeLaneIndex(3),  makeLaneIndex(4),  makeLaneIndex(5),
+    makeLaneIndex(6), makeLaneIndex(7), makeLaneIndex(8),  makeLaneIndex(9),  makeLaneIndex(10), makeLaneIndex(11),
+    makeLaneIndex(12), makeLaneIndex(13), makeLaneIndex(14), makeLaneIndex(15)};
+
+// The set (5 to 16 bytes) is loaded into the first Lanes lanes of a vector
+// (8, 12 or 16) as a piece from its front and one from its back, which
+// overlap when the set is shorter; every lane is then broadcast with one
+// pshufb and compared, a repeated member being harmless. A fixed count keeps
+// the compares unrolled, in independent chains.
+template <int Lanes>
+Vec loadMembers(const u8* set, int setLen) {
+    if (Lanes == 8) {
+        u32 a, b;
+        __builtin_memcpy(&a, set, 4);
+        __builtin_memcpy(&b, set + setLen - 4, 4);
+        return _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(a)), _mm_cvtsi32_si128(int(b)));
+    }
+    const Vec front = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(set));
+    if (Lanes == 12) {
+        u32 b;
+        __builtin_memcpy(&b, set + setLen - 4, 4);
+        return _mm_unpacklo_epi64(front, _mm_cvtsi32_si128(int(b)));
+    }
+    return _mm_unpacklo_epi64(front, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(set + setLen - 8)));
+}
+
+template <bool Forward, int Blocks, int Lanes>
 int shortBroadcastSearch(const u8* s, int n, const u8* set, int setLen) {
+    constexpr int Chains = Blocks == 1 ? 4 : 2;
     int at[Blocks];
-    Vec block[Blocks], hits[Blocks];
+    Vec block[Blocks], hits[Blocks][Chains];
     for (int j = 0; j < Blocks; ++j) {
         at[j] = j == Blocks - 1 ? n - 16 : (16 * j < n - 16 ? 16 * j : n - 16);
         block[j] = loadUnaligned(s + at[j]);
-        hits[j] = _mm_setzero_si128();
+        for (int c = 0; c < Chains; ++c) hits[j][c] = _mm_setzero_si128();
     }
-    for (int k = 0; k < setLen; ++k) {
-        const Vec v = broadcastByte(set[k]);
-        for (int j = 0; j < Blocks; ++j) hits[j] = _mm_or_si128(hits[j], _mm_cmpeq_epi8(block[j], v));
+    const Vec members = loadMembers<Lanes>(set, setLen);
+#pragma GCC unroll 16
+    for (int k = 0; k < Lanes; ++k) {
+        const Vec v = _mm_shuffle_epi8(members, constant(laneIndex[k].lane));
+        for (int j = 0; j < Blocks; ++j) hits[j][k % Chains] = _mm_or_si128(hits[j][k % Chains], _mm_cmpeq_epi8(block[j], v));
     }
     for (int q = 0; q < Blocks; ++q) {
         const int j = Forward ? q : Blocks - 1 - q;
-        if (u32 m = laneMask(hits[j])) return at[j] + (Forward ? lowestBit(m) : highestBit(m));
+        Vec h = hits[j][0];
+        for (int c = 1; c < Chains; ++c) h = _mm_or_si128(h, hits[j][c]);
+        if (u32 m = laneMask(h)) return at[j] + (Forward ? lowestBit(m) : highestBit(m));
     }
     return -1;
 }
 
+template <bool Forward, int Blocks>
+int shortBroadcastBlocks(const u8* s, int n, const u8* set, int setLen) {
+    if (setLen <= 8) return shortBroadcastSearch<Forward, Blocks, 8>(s, n, set, setLen);
+    if (setLen <= 12) return shortBroadcastSearch<Forward, Blocks, 12>(s, n, set, setLen);
+    return shortBroadcastSearch<Forward, Blocks, 16>(s, n, set, setLen);
+}
+
 template <bool Forward>
 int shortBroadcast(const u8* s, int n, const u8* set, int setLen) {
-    if (n <= 16) return shortBroadcastSearch<Forward, 1>(s, n, set, setLen);
-    if (n <= 32) return shortBroadcastSearch<Forward, 2>(s, n, set, setLen);
-    return shortBroadcastSearch<Forward, 4>(s, n, set, setLen);
+    if (n <= 16) return shortBroadcastBlocks<Forward, 1>(s, n, set, setLen);
+    if (n <= 32) return shortBroadcastBlocks<Forward, 2>(s, n, set, setLen);
+    return shortBroadcastBlocks<Forward, 4>(s, n, set, setLen);
 }
 
 // ---- nibble tables: any set ----
 
 // What one set byte b adds to the two low-nibble tables: bit (b >> 4) mod 8
 // in lane b & 15 of the table of its half (0x00..0x7F lower, 0x80..0xFF
-// upper). With the high-nibble table below, building the tables is three
-// loads and three ORs per set byte.
+// upper). The high-nibble table follows from the two.
 struct alignas(16) SetByteBits {
     u8 lower[16], upper[16];
 };
@@ -215,21 +264,6 @@ constexpr SetByteTable makeSetByteTable() {
     return t;
 }
 constexpr SetByteTable setByteTable = makeSetByteTable();
-
-// What a set byte adds to the high-nibble table: in lane h = b >> 4 the
-// bit h mod 8, its bucket.
-struct alignas(16) HighNibbleBits {
-    u8 lane[16];
-};
-constexpr HighNibbleBits makeHighBit(int h) {
-    HighNibbleBits e{};
-    e.lane[h] = u8(1u << (h & 7));
-    return e;
-}
-constexpr HighNibbleBits highNibbleTable[16] = {
-    makeHighBit(0), makeHighBit(1), makeHighBit(2),  makeHighBit(3),  makeHighBit(4),  makeHighBit(5),
-    makeHighBit(6), makeHighBit(7), makeHighBit(8),  makeHighBit(9),  makeHighBit(10), makeHighBit(11),
-    makeHighBit(12), makeHighBit(13), makeHighBit(14), makeHighBit(15)};
 
 // All lanes one bit, 1 << k; and one lane set, lane h all ones.
 struct alignas(16) LaneBytes {
@@ -251,8 +285,6 @@ constexpr LaneBytes oneLane[16] = {
     makeOneLane(0), makeOneLane(1), makeOneLane(2),  makeOneLane(3),  makeOneLane(4),  makeOneLane(5),
     makeOneLane(6), makeOneLane(7), makeOneLane(8),  makeOneLane(9),  makeOneLane(10), makeOneLane(11),
     makeOneLane(12), makeOneLane(13), makeOneLane(14), makeOneLane(15)};
-
-inline Vec constant(const u8* p) { return loadAligned(p); }
 
 // Form: how the low nibble is looked up. pshufb gives 0 for lanes with the
 // top bit set, so a table indexed by the raw byte sees only 0x00..0x7F.
@@ -291,29 +323,40 @@ struct NibbleMatch {
 // third more per block; assigning buckets costs about one 256-byte scan).
 constexpr int rebucketFrom = 512;
 
+// Lane h of the high-nibble table when h occurs: bit h mod 8.
+constexpr LaneBytes highBitOfLane = {{1, 2, 4, 8, 16, 32, 64, 128, 1, 2, 4, 8, 16, 32, 64, 128}};
+// Lanes 0..7 from byte 0, lanes 8..15 from byte 8.
+constexpr LaneBytes spreadHalves = {{0, 0, 0, 0, 0, 0, 0, 0, 8, 8, 8, 8, 8, 8, 8, 8}};
+
 template <bool Forward>
 int nibbleSearch(const u8* s, int n, const u8* set, int setLen) {
-    // Two accumulators per table keep the OR chains short.
-    Vec lower0 = _mm_setzero_si128(), upper0 = _mm_setzero_si128(), high0 = _mm_setzero_si128();
-    Vec lower1 = _mm_setzero_si128(), upper1 = _mm_setzero_si128(), high1 = _mm_setzero_si128();
+    // Two loads and ORs per set byte; four accumulators per table keep the
+    // OR chains short.
+    Vec lo[4], up[4];
+    for (int j = 0; j < 4; ++j) lo[j] = up[j] = _mm_setzero_si128();
     int k = 0;
-    for (; setLen - k >= 2; k += 2) {
-        const u8 a = set[k], b = set[k + 1];
-        lower0 = _mm_or_si128(lower0, constant(setByteTable.entry[a].lower));
-        upper0 = _mm_or_si128(upper0, constant(setByteTable.entry[a].upper));
-        high0 = _mm_or_si128(high0, constant(highNibbleTable[a >> 4].lane));
-        lower1 = _mm_or_si128(lower1, constant(setByteTable.entry[b].lower));
-        upper1 = _mm_or_si128(upper1, constant(setByteTable.entry[b].upper));
-        high1 = _mm_or_si128(high1, constant(highNibbleTable[b >> 4].lane));
+    for (; setLen - k >= 4; k += 4) {
+        for (int j = 0; j < 4; ++j) {
+            const SetByteBits& e = setByteTable.entry[set[k + j]];
+            lo[j] = _mm_or_si128(lo[j], constant(e.lower));
+            up[j] = _mm_or_si128(up[j], constant(e.upper));
+        }
     }
-    if (k < setLen) {
-        const u8 a = set[k];
-        lower0 = _mm_or_si128(lower0, constant(setByteTable.entry[a].lower));
-        upper0 = _mm_or_si128(upper0, constant(setByteTable.entry[a].upper));
-        high0 = _mm_or_si128(high0, constant(highNibbleTable[a >> 4].lane));
+    for (; k < setLen; ++k) {
+        const SetByteBits& e = setByteTable.entry[set[k]];
+        lo[0] = _mm_or_si128(lo[0], constant(e.lower));
+        up[0] = _mm_or_si128(up[0], constant(e.upper));
     }
-    const Vec lower = _mm_or_si128(lower0, lower1), upper = _mm_or_si128(upper0, upper1);
-    const Vec high = _mm_or_si128(high0, high1);  // lane h: bit h mod 8 where h occurs
+    const Vec lower = _mm_or_si128(_mm_or_si128(lo[0], lo[1]), _mm_or_si128(lo[2], lo[3]));
+    const Vec upper = _mm_or_si128(_mm_or_si128(up[0], up[1]), _mm_or_si128(up[2], up[3]));
+    // High nibble h occurs exactly when bit h mod 8 is set in some lane of its
+    // half's table: OR the lanes of each table into byte 0 (lower) and byte 8
+    // (upper), then spread them over lanes 0..7 and 8..15.
+    Vec any = _mm_or_si128(_mm_unpacklo_epi64(lower, upper), _mm_unpackhi_epi64(lower, upper));
+    any = _mm_or_si128(any, _mm_srli_epi64(any, 32));
+    any = _mm_or_si128(any, _mm_srli_epi64(any, 16));
+    any = _mm_or_si128(any, _mm_srli_epi64(any, 8));
+    const Vec high = _mm_and_si128(_mm_shuffle_epi8(any, constant(spreadHalves.lane)), constant(highBitOfLane.lane));  // lane h: bit h mod 8 where h occurs
     const Vec zero = _mm_setzero_si128();
     // No high nibble h occurs together with h + 8 (lanes h and h + 8 share no bit):
     // the buckets h mod 8 are distinct.
@@ -385,11 +428,19 @@ int findAnyRevBy(FindAnyMethod method, const u8* pSrc, int srcLen, const u8* pAn
     return search<false>(method, pSrc, srcLen, pAnyOf, anyOfLen);
 }
 
+// Short sources with mid-sized sets are answered here, before the general
+// dispatch and its stack frame: the call costs as much as the search there.
+inline bool shortPath(int srcLen, int anyOfLen) {
+    return srcLen >= 16 && srcLen < shortSource && anyOfLen > 4 && anyOfLen <= 16;
+}
+
 int findAny(const u8* pSrc, int srcLen, const u8* pAnyOf, int anyOfLen) {
+    if (shortPath(srcLen, anyOfLen)) return shortBroadcast<true>(pSrc, srcLen, pAnyOf, anyOfLen);
     return search<true>(methodFor(srcLen, anyOfLen), pSrc, srcLen, pAnyOf, anyOfLen);
 }
 
 int findAnyRev(const u8* pSrc, int srcLen, const u8* pAnyOf, int anyOfLen) {
+    if (shortPath(srcLen, anyOfLen)) return shortBroadcast<false>(pSrc, srcLen, pAnyOf, anyOfLen);
     return search<false>(methodFor(srcLen, anyOfLen), pSrc, srcLen, pAnyOf, anyOfLen);
 }
 

@@ -130,7 +130,7 @@ std::vector<std::vector<uint8_t>> setsOfEveryShape(std::mt19937& rng) {
         // the corners
         {0x00, 0x80, 0x0F, 0x8F, 0x70, 0xF0, 0x7F, 0xFF},
     };
-    for (int size : {5, 9, 16, 17, 40, 100, 128, 200, 255}) sets.push_back(zuntest::randomBytes(rng, size, 0, 255));
+    for (int size : {5, 7, 9, 11, 12, 13, 15, 16, 17, 40, 100, 128, 200, 255}) sets.push_back(zuntest::randomBytes(rng, size, 0, 255));
     std::vector<uint8_t> all(256);
     for (int b = 0; b < 256; ++b) all[b] = uint8_t(b);
     sets.push_back(all);
