@@ -1,0 +1,52 @@
+// The frame every counted loop keeps: the handoff it finishes, the counts of
+// its quantifier, its continuation and the flags at its choice point. A loop
+// takes one unit at entry (enterLoop) and gives it back, with the bytes it
+// added to the whole match, on every 0 or 1 return (leave).
+#pragma once
+
+#include "regexp/continuation_check.h"
+#include "regexp/match.h"
+
+namespace zun {
+
+struct LoopFrame {
+    int32_t home;      // depthLeft to leave on a 0 or 1 return
+    int32_t chain;     // bytes of the elements matched before the loop's frame took over
+    int32_t min;
+    int32_t max;
+    int32_t next;      // continuation node
+    u32 flags;         // flags at the choice point
+    ContinuationCheck check;
+};
+
+// Reads the counts of the quantifier after e and takes the handler's unit.
+inline bool enterLoop(RegExpMatchContext* ctx, int32_t quantIndex, LoopFrame* f) {
+    f->home = ctx->handoffHome;
+    f->chain = ctx->handoffChain;
+    const RegExpNode& q = ctx->nodes[quantIndex];
+    f->min = q.arg1;
+    f->max = q.arg2;
+    f->next = quantIndex + 1;
+    f->flags = ctx->flags;
+    f->check.prepare(ctx, f->next, f->flags);
+    return regexpTakeUnit(ctx);
+}
+
+inline int leave(RegExpMatchContext* ctx, const LoopFrame& f, int result, int32_t added) {
+    if (result == RE_ABORTED) return result;
+    if (result == RE_NO_MATCH) ctx->captures[0].length -= added + f.chain;
+    ctx->depthLeft = f.home;
+    return result;
+}
+
+// Byte the lazy loops may require before trying their continuation, or -1.
+inline int skipHint(const RegExpMatchContext* ctx, const LoopFrame& f) {
+    if (f.next >= ctx->end || (f.flags & RE_FLAG_CASELESS)) return -1;
+    const RegExpNode& n = ctx->nodes[f.next];
+    if (n.opcode != RE_CHAR) return -1;
+    // A literal that may match zero times does not have to be there.
+    const RegExpNode* q = regexpQuantifierAt(ctx, f.next + 1);
+    return (q && q->arg1 == 0) ? -1 : int(u8(n.arg1));
+}
+
+}  // namespace zun

@@ -1,0 +1,24 @@
+// Start filter and start scanners: the pieces the driver shares with the
+// filter analysis (start_filter.cpp) and the scanners (start_scan.cpp).
+#pragma once
+
+#include "regexp/match.h"
+#include "unicode/utf8.h"
+
+namespace zun {
+
+// Index of the first top-level separator at or after `from`, or -1.
+int32_t regexpTopSeparator(const RegExpMatchContext* ctx, int32_t from);
+
+// Bytes of the character at p: the driver's step between start positions.
+inline int regexpCharStep(const u8* p, int remaining, bool utf8) {
+    if (!utf8 || p[0] < 0x80) return 1;
+    int32_t cp;
+    return decodeUtf8(p, remaining, &cp);
+}
+
+// Moves p to the next start position the filter lets through (p itself when
+// it passes); false when none is left before the end of the subject.
+bool regexpSkipToCandidate(const RegExpStartFilter* filter, const RegExpMatchContext* ctx, const u8** pp, int* prem);
+
+}  // namespace zun
