@@ -137,7 +137,7 @@ int classLoopFlat(const u8* p, int remaining, RegExpMatchContext* ctx, int32_t m
         ++level;
     }
     regexpChargeWork(ctx, pos >> 3);
-    if (c == 0) ctx->leadRun = pos;
+    noteLeadRun(ctx, c, pos);
     for (;;) {
         r = tryContinue(p + pos, remaining - pos, ctx, next, flags, check);
         if (r == RE_ABORTED) return r;

@@ -39,6 +39,13 @@ inline int leave(RegExpMatchContext* ctx, const LoopFrame& f, int result, int32_
     return result;
 }
 
+// The leading-loop test: a greedy loop whose element is node 0 reports the
+// run it took, so that the driver (leading-run) may skip the starts inside
+// it once the attempt failed. `element` is the first node of the loop.
+inline void noteLeadRun(RegExpMatchContext* ctx, int32_t element, int run) {
+    if (element == 0) ctx->leadRun = run;
+}
+
 // Byte the lazy loops may require before trying their continuation, or -1.
 inline int skipHint(const RegExpMatchContext* ctx, const LoopFrame& f) {
     if (f.next >= ctx->end || (f.flags & RE_FLAG_CASELESS)) return -1;

@@ -98,6 +98,20 @@ int stepBack(RegExpMatchContext* ctx, const u8* p, int pos, int count, int remai
     return at;
 }
 
+// The minimum-count prologue: the first `min` elements, which every attempt
+// needs; false when the subject does not hold them.
+template <class Elem>
+inline bool takeMinimum(const Elem& elem, const u8* p, int remaining, int32_t min, int* pos, int32_t* count) {
+    while (*count < min) {
+        if (*pos >= remaining) return false;
+        const int len = elem.match(p + *pos, remaining - *pos);
+        if (len < 0) return false;
+        *pos += len;
+        ++*count;
+    }
+    return true;
+}
+
 // True when the continuation check refuses every byte an element can start
 // with: then, once the longest run has failed, every shorter run puts an
 // element's first byte (which the check refuses) in front of the continuation.
@@ -120,13 +134,7 @@ int greedyLoop(const u8* p, int remaining, RegExpMatchContext* ctx, const Elem& 
     const int32_t bound = f.max < remaining ? f.max : remaining;
     int pos = 0;
     int32_t count = 0;
-    while (count < f.min) {
-        if (pos >= remaining) return leave(ctx, f, RE_NO_MATCH, 0);
-        const int len = elem.match(p + pos, remaining - pos);
-        if (len < 0) return leave(ctx, f, RE_NO_MATCH, 0);
-        pos += len;
-        ++count;
-    }
+    if (!takeMinimum(elem, p, remaining, f.min, &pos, &count)) return leave(ctx, f, RE_NO_MATCH, 0);
     while (count < bound && pos < remaining) {
         const int len = elem.match(p + pos, remaining - pos);
         if (len < 0) break;
@@ -137,7 +145,7 @@ int greedyLoop(const u8* p, int remaining, RegExpMatchContext* ctx, const Elem& 
     // Extended characters cost a table lookup per character, the others far less.
     if constexpr (requires { Elem::startBefore(p, pos); }) regexpChargeWork(ctx, count);
     else regexpChargeWork(ctx, pos >> 3);
-    if (f.next == 2) ctx->leadRun = pos;  // the run of node 0, for the driver
+    noteLeadRun(ctx, f.next - 2, pos);
     for (;;) {
         const int r = tryContinue(p + pos, remaining - pos, ctx, f.next, f.flags, f.check);
         if (r != RE_NO_MATCH) return leave(ctx, f, r, pos);
@@ -162,13 +170,7 @@ int lazyLoop(const u8* p, int remaining, RegExpMatchContext* ctx, const Elem& el
     if (!enterLoop(ctx, ctx->node + 1, &f)) return RE_ABORTED;
     int pos = 0;
     int32_t count = 0;
-    while (count < f.min) {
-        if (pos >= remaining) return leave(ctx, f, RE_NO_MATCH, 0);
-        const int len = elem.match(p + pos, remaining - pos);
-        if (len < 0) return leave(ctx, f, RE_NO_MATCH, 0);
-        pos += len;
-        ++count;
-    }
+    if (!takeMinimum(elem, p, remaining, f.min, &pos, &count)) return leave(ctx, f, RE_NO_MATCH, 0);
     const int32_t bound = f.max < remaining ? f.max : remaining;
     if (f.min > bound) return leave(ctx, f, RE_NO_MATCH, 0);
     const int hint = hinted ? skipHint(ctx, f) : -1;
@@ -209,7 +211,7 @@ int regexpCharLoop(const u8* p, int remaining, RegExpMatchContext* ctx) {
     }
     ctx->captures[0].length += count;
     regexpChargeWork(ctx, count >> 3);
-    if (f.next == 2) ctx->leadRun = count;
+    noteLeadRun(ctx, f.next - 2, count);
     for (;;) {
         const int r = tryContinue(p + count, remaining - count, ctx, f.next, f.flags, f.check);
         if (r != RE_NO_MATCH) return leave(ctx, f, r, count);
