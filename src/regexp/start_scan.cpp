@@ -30,19 +30,25 @@ int findEither(const u8* p, int len, u8 b, u8 c) {
     return -1;
 }
 
-// First byte of p[0..len) in an ASCII-only member set, or len. Each byte's low
-// nibble selects a mask of the high nibbles (0 to 7) that hold a member with
-// it; bytes of 0x80 and more get no high-nibble bit and never pass.
+// 0xFF in every lane of v whose byte is not in the ASCII member set whose
+// per-low-nibble masks of high nibbles are `lowTable`: each byte's low nibble
+// selects the high nibbles (0 to 7) that hold a member with it, and bytes of
+// 0x80 and more get no high-nibble bit.
+inline __m128i nonMembers(__m128i v, __m128i lowTable) {
+    const __m128i highTable = _mm_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 0, 0, 0, 0, 0, 0, 0, 0);
+    const __m128i nibble = _mm_set1_epi8(0x0F);
+    const __m128i low = _mm_shuffle_epi8(lowTable, _mm_and_si128(v, nibble));
+    const __m128i high = _mm_shuffle_epi8(highTable, _mm_and_si128(_mm_srli_epi16(v, 4), nibble));
+    return _mm_cmpeq_epi8(_mm_and_si128(low, high), _mm_setzero_si128());
+}
+
+// First byte of p[0..len) in an ASCII-only member set, or len.
 int findAsciiMember(const RegExpStartFilter* filter, const u8* p, int len) {
     int i = 0;
     const __m128i lowTable = _mm_loadu_si128(reinterpret_cast<const __m128i*>(filter->lowNibble));
-    const __m128i highTable = _mm_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 0, 0, 0, 0, 0, 0, 0, 0);
-    const __m128i nibble = _mm_set1_epi8(0x0F);
     for (; i + 16 <= len; i += 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        const __m128i low = _mm_shuffle_epi8(lowTable, _mm_and_si128(v, nibble));
-        const __m128i high = _mm_shuffle_epi8(highTable, _mm_and_si128(_mm_srli_epi16(v, 4), nibble));
-        const __m128i none = _mm_cmpeq_epi8(_mm_and_si128(low, high), _mm_setzero_si128());
+        const __m128i none = nonMembers(v, lowTable);
         const u32 hits = u32(~_mm_movemask_epi8(none)) & 0xFFFF;
         if (hits) return i + int(lowestBit(hits));
     }
@@ -83,14 +89,10 @@ int findPairStart(const u8* p, int len, const u8* first, int nFirst, const u8* s
 int findDoubledMember(const RegExpStartFilter* filter, const u8* p, int len) {
     int i = 0;
     const __m128i lowTable = _mm_loadu_si128(reinterpret_cast<const __m128i*>(filter->lowNibble));
-    const __m128i highTable = _mm_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 0, 0, 0, 0, 0, 0, 0, 0);
-    const __m128i nibble = _mm_set1_epi8(0x0F);
     for (; i + 17 <= len; i += 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
         const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1));
-        const __m128i low = _mm_shuffle_epi8(lowTable, _mm_and_si128(v, nibble));
-        const __m128i high = _mm_shuffle_epi8(highTable, _mm_and_si128(_mm_srli_epi16(v, 4), nibble));
-        const __m128i none = _mm_cmpeq_epi8(_mm_and_si128(low, high), _mm_setzero_si128());
+        const __m128i none = nonMembers(v, lowTable);
         const u32 hits = u32(_mm_movemask_epi8(_mm_andnot_si128(none, _mm_cmpeq_epi8(v, w))));
         if (hits) return i + int(lowestBit(hits));
     }
