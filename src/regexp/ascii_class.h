@@ -60,9 +60,4 @@ RegExpClassFacts* regexpClassFacts(RegExpMatchContext* ctx, int32_t c, u32 flags
 bool regexpClassKnownTest(RegExpClassFacts* f, const RegExpNode* cls, const u8* p, int remaining, u32 flags,
                           int* len);
 
-// Units of the allowance a continuation call refused on its first byte holds:
-// regexpMatch's own, plus the loop handler a quantified type test hands to
-// before it looks at the byte.
-inline constexpr int32_t RE_REFUSED_CONTINUATION_UNITS = 2;
-
 }  // namespace zun

@@ -49,10 +49,10 @@ struct ClassShortcuts {
     }
     // A continuation call at `next` in front of a member, with `depthLeft`
     // units left, would fail on its first byte: it holds at most
-    // RE_REFUSED_CONTINUATION_UNITS down to that test, so it cannot abort
+    // RE_FIRST_TEST_UNITS down to that test, so it cannot abort
     // while they are left.
     bool continuationRefused(const RegExpMatchContext* ctx, int32_t next, int32_t depthLeft) const {
-        return longestRunOnly && next < ctx->end && depthLeft >= RE_REFUSED_CONTINUATION_UNITS - 1;
+        return longestRunOnly && next < ctx->end && regexpAllowanceHolds(depthLeft, RE_FIRST_TEST_UNITS);
     }
 };
 

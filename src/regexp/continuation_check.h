@@ -115,14 +115,16 @@ struct ContinuationCheck {
     // shortcut is on.
     void prepare(const RegExpMatchContext* ctx, int32_t next, u32 atFlags);
     bool mustFail(const u8* p, int remaining, const RegExpMatchContext* ctx) const {
-        if (kind == 0 || ctx->depthLeft < 1) return false;
+        if (kind == 0 || !regexpAllowanceHolds(ctx->depthLeft, RE_FIRST_TEST_UNITS)) return false;
         if (kind == 3) {
-            if (ctx->depthLeft < 4) return false;
+            if (!regexpAllowanceHolds(ctx->depthLeft, RE_LOOKAHEAD_CHECK_UNITS + RE_LOOKAHEAD_CHECK_MARGIN)) return false;
             return remaining + ctx->tailBytes == 0 || !regexpByteEqual(p[0], value, flags);
         }
         if (remaining == 0) return true;
         if (!passes(kind, value, p[0])) return true;
-        if (kind != 2 || thenKind == 0 || ctx->depthLeft < 4) return false;
+        if (kind != 2 || thenKind == 0 ||
+            !regexpAllowanceHolds(ctx->depthLeft, RE_RUN_CHECK_UNITS + RE_RUN_CHECK_MARGIN))
+            return false;
         int run = 1;
         while (run < remaining && regexpTypeTest(value, p[run], flags)) ++run;
         if (run == remaining) return true;

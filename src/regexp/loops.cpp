@@ -152,7 +152,7 @@ int greedyLoop(const u8* p, int remaining, RegExpMatchContext* ctx, const Elem& 
         if (count == f.min) break;
         // The check would answer every shorter run: the allowance it needs is
         // the one the failed attempt left.
-        if (shorterRunsFail && ctx->depthLeft >= 1) break;
+        if (shorterRunsFail && regexpAllowanceHolds(ctx->depthLeft, RE_FIRST_TEST_UNITS)) break;
         regexpChargeWork(ctx, 1);
         const int at = stepBack<Elem>(ctx, p, pos, count, remaining, decodeSized);
         ctx->captures[0].length -= pos - at;

@@ -73,13 +73,16 @@ __attribute__((noinline, cold)) bool regexpPastBounds(RegExpMatchContext* ctx, c
 }  // namespace
 
 bool regexpSurelyFails(const RegExpMatchContext* ctx, int32_t next, const u8* p, int remaining, u32 flags) {
-    if (!regexpUses(ctx, RE_SHORTCUT_SURE_FAILURE) || next >= ctx->end || ctx->depthLeft < 0) return false;
+    if (!regexpUses(ctx, RE_SHORTCUT_SURE_FAILURE) || next >= ctx->end ||
+        !regexpAllowanceHolds(ctx->depthLeft, RE_ELEMENT_TEST_UNITS))
+        return false;
     const RegExpNode& n = ctx->nodes[next];
     const RegExpNode* q = regexpQuantifierAt(ctx, next + 1);
     switch (n.opcode) {
     case RE_CHAR:
     case RE_CTYPE:
-        if (q && (q->arg1 == 0 || ctx->depthLeft < 1)) return false;  // a loop takes a unit of its own first
+        if (q && (q->arg1 == 0 || !regexpAllowanceHolds(ctx->depthLeft, RE_FIRST_TEST_UNITS)))
+            return false;  // a loop takes a unit of its own first
         if (remaining == 0) return true;
         return n.opcode == RE_CHAR ? !regexpByteEqual(p[0], u8(n.arg1), flags) : !regexpTypeTest(u8(n.arg1), p[0], flags);
     case RE_STRING:

@@ -22,6 +22,7 @@
 #pragma once
 
 #include "core/base.h"
+#include "regexp/allowance.h"
 #include "regexp/ascii_class.h"
 #include "regexp/literal_barrier.h"
 #include "regexp/property_start.h"

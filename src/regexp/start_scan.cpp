@@ -134,7 +134,8 @@ bool regexpSkipToCandidate(const RegExpStartFilter* filter, const RegExpMatchCon
         break;
     }
     default: {
-        if (filter->doubled && ctx->depthLeft >= 16) {
+        if (filter->doubled &&
+            regexpAllowanceHolds(ctx->depthLeft, RE_DOUBLED_ATTEMPT_UNITS + RE_DOUBLED_ATTEMPT_MARGIN)) {
             // Such an attempt elsewhere fails at the reference after a few
             // units, far fewer than are left: skipping it changes nothing.
             const int at = findDoubledMember(filter, p, rem);
