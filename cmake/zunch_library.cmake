@@ -17,6 +17,8 @@ endfunction()
 foreach(sub core string hash unicode regexp)
   zunch_subsystem(${sub})
 endforeach()
+# The program's node kinds are an enum: a switch over them that misses one warns.
+target_compile_options(zunch_regexp PRIVATE -Wswitch-enum)
 set(ZUNCH_OBJECT_LIBS zunch_core zunch_string zunch_hash zunch_unicode zunch_regexp)
 
 add_library(zunch SHARED

@@ -34,6 +34,11 @@ bool refusesEveryMember(const RegExpNode* nodes, int32_t programLength, int32_t 
         case RE_CTYPE:
             if (regexpTypeTest(u8(n.arg1), u8(b), flags)) return false;
             break;
+        case RE_BACKREF: case RE_CLASS: case RE_ASSERT: case RE_ALT_END: case RE_RANGE: case RE_REPEAT_LAZY:
+        case RE_REPEAT: case RE_LOOKBEHIND: case RE_NLOOKBEHIND: case RE_LOOKAHEAD: case RE_NLOOKAHEAD:
+        case RE_GROUP_OPTS: case RE_COND: case RE_CAPTURE: case RE_GROUP: case RE_ONCE: case RE_GROUP_END:
+        case RE_SET_OPTS: case RE_ANYBYTE: case RE_CODEPOINT: case RE_CATEGORY: case RE_CPRANGE:
+        case RE_RANGESET: case RE_EXTCHAR:
         default: return false;
         }
     }
@@ -70,6 +75,11 @@ bool regexpSingleByteClass(const RegExpNode* cls, u32 flags, RegExpAsciiSet* set
                 if (regexpTypeTest(type, u8(s), flags)) addByte(set, u8(s));
             break;
         }
+        case RE_STRING: case RE_BACKREF: case RE_CLASS: case RE_ASSERT: case RE_ALT_END: case RE_REPEAT_LAZY:
+        case RE_REPEAT: case RE_LOOKBEHIND: case RE_NLOOKBEHIND: case RE_LOOKAHEAD: case RE_NLOOKAHEAD:
+        case RE_GROUP_OPTS: case RE_COND: case RE_CAPTURE: case RE_GROUP: case RE_ONCE: case RE_GROUP_END:
+        case RE_SET_OPTS: case RE_ANYBYTE: case RE_CODEPOINT: case RE_CATEGORY: case RE_CPRANGE:
+        case RE_RANGESET: case RE_EXTCHAR:
         default: return false;
         }
     }

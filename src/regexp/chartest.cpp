@@ -86,6 +86,10 @@ bool regexpClassTest(const RegExpNode* classNode, const u8* p, int remaining, u3
                 extLength = regexpExtCharLength(p, remaining);
                 yes = extLength > 0;
                 break;
+            case RE_STRING: case RE_BACKREF: case RE_CLASS: case RE_ASSERT: case RE_ALT_END:
+            case RE_REPEAT_LAZY: case RE_REPEAT: case RE_LOOKBEHIND: case RE_NLOOKBEHIND: case RE_LOOKAHEAD:
+            case RE_NLOOKAHEAD: case RE_GROUP_OPTS: case RE_COND: case RE_CAPTURE: case RE_GROUP: case RE_ONCE:
+            case RE_GROUP_END: case RE_SET_OPTS: case RE_ANYBYTE:
             default: continue;  // not a class item: no answer
         }
         if (item->arg3 == -1) yes = !yes;

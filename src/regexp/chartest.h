@@ -101,6 +101,11 @@ inline bool regexpPropertyTest(const RegExpNode* node, int32_t cp) {
         case RE_RANGESET:
             yes = regexpRangeSetContains(static_cast<const int32_t(*)[2]>(node->data), node->arg3, cp);
             break;
+        case RE_CHAR: case RE_STRING: case RE_BACKREF: case RE_CLASS: case RE_CTYPE: case RE_ASSERT:
+        case RE_ALT_END: case RE_RANGE: case RE_REPEAT_LAZY: case RE_REPEAT: case RE_LOOKBEHIND:
+        case RE_NLOOKBEHIND: case RE_LOOKAHEAD: case RE_NLOOKAHEAD: case RE_GROUP_OPTS: case RE_COND:
+        case RE_CAPTURE: case RE_GROUP: case RE_ONCE: case RE_GROUP_END: case RE_SET_OPTS: case RE_ANYBYTE:
+        case RE_CODEPOINT: case RE_EXTCHAR:
         default:
             return false;
     }

@@ -80,12 +80,12 @@ struct ClassReader {
     // An open range: the "-" has been read, the high end has not.
     bool rangeOpen = false;
     int32_t rangeNode = -1;
-    u32 rangeLowKind = RE_CHAR;
+    RegExpOp rangeLowKind = RE_CHAR;
     // Whether the last item is a member written as a character, which alone
     // may start a range (items of POSIX names, types and properties may not).
     bool lastIsCharacter = false;
 
-    void appendValue(u32 kind, int32_t v) {
+    void appendValue(RegExpOp kind, int32_t v) {
         regexpAppend(c, kind, v, 0, 0);
         lastIsCharacter = true;
     }
@@ -101,7 +101,7 @@ struct ClassReader {
         rangeOpen = false;
     }
     // A byte or code point member; errorAt is where a bad range is reported.
-    ZunStatus member(u32 kind, int32_t v, const u8* errorAt) {
+    ZunStatus member(RegExpOp kind, int32_t v, const u8* errorAt) {
         if (rangeOpen) {
             RegExpNode& r = c->nodes[rangeNode];
             if (v < r.arg1) return regexpFail(c, zunStsRegExpClassErr, regexpOffset(c, errorAt));

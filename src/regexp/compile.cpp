@@ -145,7 +145,7 @@ ZunStatus openGroup(RegExpCompiler* c) {
     c->openStack[depth] = c->nodeCount;
 
     const u8* p = open + 1;
-    u32 opcode;
+    RegExpOp opcode;
     int32_t arg3 = 0;
     if (*p != '?') {
         opcode = RE_CAPTURE;
@@ -359,7 +359,7 @@ ZunStatus quantifier(RegExpCompiler* c) {
         last->arg1 = (int32_t)(last->arg1 + (int64_t)minimum > RE_UNBOUNDED ? RE_UNBOUNDED : last->arg1 + minimum);
         last->arg2 = (int32_t)(last->arg2 + (int64_t)maximum > RE_UNBOUNDED ? RE_UNBOUNDED : last->arg2 + maximum);
     } else {
-        const u32 op = last->opcode;
+        const RegExpOp op = last->opcode;
         if (op == RE_ALT_END || regexpIsGroupOpen(op) || op == RE_SET_OPTS)
             return regexpFail(c, zunStsRegExpQuantErr, regexpOffset(c, start));
         if (op == RE_CHAR || op == RE_CODEPOINT) {

@@ -117,7 +117,7 @@ ZunStatus regexpCompileBody(RegExpCompiler* c);
 
 // Appends a node; the room argument above guarantees space, the check keeps
 // a fault in that argument from writing past the block.
-inline RegExpNode* regexpAppend(RegExpCompiler* c, u32 opcode, int32_t arg1, int32_t arg2, int32_t arg3) {
+inline RegExpNode* regexpAppend(RegExpCompiler* c, RegExpOp opcode, int32_t arg1, int32_t arg2, int32_t arg3) {
     RegExpNode* n;
     if (c->nodeCount >= c->nodeLimit) {
         c->overflow = true;

@@ -8,7 +8,7 @@
 
 namespace zun {
 
-static bool isLiteral(u32 op) { return op == RE_CHAR || op == RE_STRING; }
+static bool isLiteral(RegExpOp op) { return op == RE_CHAR || op == RE_STRING; }
 
 ZunStatus regexpFinishCompile(RegExpCompiler* c, ZunRegExpState* state) {
     RegExpNode* nodes = c->nodes;

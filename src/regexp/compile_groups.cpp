@@ -30,6 +30,10 @@ int64_t bodyWidth(const RegExpNode* nodes, int32_t from, int32_t to) {
                 i += nodes[i].arg2;
                 break;
             case RE_REPEAT: break;
+            case RE_BACKREF: case RE_ASSERT: case RE_ALT_END: case RE_RANGE: case RE_REPEAT_LAZY:
+            case RE_LOOKBEHIND: case RE_NLOOKBEHIND: case RE_LOOKAHEAD: case RE_NLOOKAHEAD: case RE_GROUP_OPTS:
+            case RE_COND: case RE_CAPTURE: case RE_GROUP: case RE_ONCE: case RE_GROUP_END: case RE_SET_OPTS:
+            case RE_ANYBYTE:
             default: return WIDTH_VARIABLE;
         }
     }
@@ -217,6 +221,7 @@ int32_t regexpFixedLength(const RegExpNode* nodes, int32_t open, int32_t n) {
                 f.last = 0;  // a repeated assertion adds nothing
                 ++i;
                 break;
+            case RE_RANGE: case RE_GROUP_END: case RE_SET_OPTS:
             default:  // RE_SET_OPTS: no width
                 ++i;
                 break;
@@ -233,7 +238,7 @@ ZunStatus regexpCloseGroup(RegExpCompiler* c) {
     RegExpNode* nodes = c->nodes;
     const int32_t o = c->openStack[d];
     const int32_t n = c->nodeCount - 1 - o;
-    const u32 openKind = nodes[o].opcode;
+    const RegExpOp openKind = nodes[o].opcode;
     const u32 restored = c->flagStack[c->depth];
     const int64_t width = bodyWidth(nodes, o + 1, c->nodeCount);
 

@@ -10,7 +10,7 @@ namespace zun {
 
 namespace {
 
-inline bool keepsRecord(u32 op) { return op == RE_CAPTURE || op == RE_GROUP || op == RE_GROUP_OPTS || op == RE_COND; }
+inline bool keepsRecord(RegExpOp op) { return op == RE_CAPTURE || op == RE_GROUP || op == RE_GROUP_OPTS || op == RE_COND; }
 
 void clearEntries(RegExpFailureMemo* memo) {
     for (int32_t i = 0; i < RE_MEMO_ENTRIES; ++i) memo->table->entries[i].nodeAndGeneration = 0;
@@ -23,7 +23,7 @@ void setUp(const RegExpMatchContext* ctx, RegExpFailureMemo* memo) {
     const RegExpNode* n = ctx->nodes;
     int32_t current = 0;
     for (int32_t i = 0; i < ctx->programLength; ++i) {
-        const u32 op = n[i].opcode;
+        const RegExpOp op = n[i].opcode;
         if (op == RE_BACKREF) return;  // also every condition on a capture
         if (keepsRecord(op)) {
             const int32_t slot = n[i].arg1;

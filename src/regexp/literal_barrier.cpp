@@ -75,6 +75,11 @@ bool addElementBytes(const RegExpMatchContext* ctx, int32_t i, u32 flags, RegExp
         b->classUnits = 1;
         return true;
     }
+    case RE_STRING: case RE_BACKREF: case RE_ASSERT: case RE_ALT_END: case RE_RANGE: case RE_REPEAT_LAZY:
+    case RE_REPEAT: case RE_LOOKBEHIND: case RE_NLOOKBEHIND: case RE_LOOKAHEAD: case RE_NLOOKAHEAD:
+    case RE_GROUP_OPTS: case RE_COND: case RE_CAPTURE: case RE_GROUP: case RE_ONCE: case RE_GROUP_END:
+    case RE_SET_OPTS: case RE_ANYBYTE: case RE_CODEPOINT: case RE_CATEGORY: case RE_CPRANGE: case RE_RANGESET:
+    case RE_EXTCHAR:
     default: return false;
     }
 }
@@ -156,6 +161,10 @@ void regexpLiteralBarrier(const RegExpMatchContext* ctx, RegExpLiteralBarrier* b
             i = q ? after + 1 : after;
             continue;
         }
+        case RE_BACKREF: case RE_ALT_END: case RE_RANGE: case RE_REPEAT_LAZY: case RE_REPEAT:
+        case RE_LOOKBEHIND: case RE_NLOOKBEHIND: case RE_NLOOKAHEAD: case RE_COND: case RE_ONCE:
+        case RE_ANYBYTE: case RE_CODEPOINT: case RE_CATEGORY: case RE_CPRANGE: case RE_RANGESET:
+        case RE_EXTCHAR:
         default: return;
         }
     }

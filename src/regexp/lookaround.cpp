@@ -24,7 +24,7 @@ __attribute__((always_inline)) inline int lookaround(const u8* p, int remaining,
     const RegExpHandoff h = regexpHandoff(ctx);
     if (!regexpTakeUnit(ctx)) return RE_ABORTED;
     const int32_t o = ctx->node;
-    const u32 op = ctx->nodes[o].opcode;
+    const RegExpOp op = ctx->nodes[o].opcode;
     const bool negative = op == RE_NLOOKAHEAD || op == RE_NLOOKBEHIND;
     const int32_t c = o + ctx->nodes[o].arg2 + 1;
     const u32 flags = ctx->flags;

@@ -95,6 +95,10 @@ bool regexpSurelyFails(const RegExpMatchContext* ctx, int32_t next, const u8* p,
         if (cap.length < 0 || cap.length > remaining) return true;
         return cap.length > 0 && !regexpByteEqual(p[0], cap.start[0], flags);
     }
+    case RE_CLASS: case RE_ASSERT: case RE_ALT_END: case RE_RANGE: case RE_REPEAT_LAZY: case RE_REPEAT:
+    case RE_LOOKBEHIND: case RE_NLOOKBEHIND: case RE_LOOKAHEAD: case RE_NLOOKAHEAD: case RE_GROUP_OPTS:
+    case RE_COND: case RE_CAPTURE: case RE_GROUP: case RE_ONCE: case RE_GROUP_END: case RE_SET_OPTS:
+    case RE_ANYBYTE: case RE_CODEPOINT: case RE_CATEGORY: case RE_CPRANGE: case RE_RANGESET: case RE_EXTCHAR:
     default: return false;
     }
 }
@@ -116,7 +120,7 @@ int regexpMatch(const u8* p, int remaining, RegExpMatchContext* ctx) {
         }
         const int32_t i = ctx->node;
         const RegExpNode* n = &ctx->nodes[i];
-        const u32 op = n->opcode;
+        const RegExpOp op = n->opcode;
         if (op < RE_CHAR || op > RE_EXTCHAR) {
             result = RE_NO_MATCH;
             break;
@@ -142,6 +146,11 @@ int regexpMatch(const u8* p, int remaining, RegExpMatchContext* ctx) {
                 case RE_CTYPE: loop = lazy ? regexpTypeLoopLazy : regexpTypeLoop; break;
                 case RE_ANYBYTE: loop = lazy ? regexpAnyByteLoopLazy : regexpAnyByteLoop; break;
                 case RE_EXTCHAR: loop = lazy ? regexpExtCharLoopLazy : regexpExtCharLoop; break;
+                case RE_STRING: case RE_BACKREF: case RE_CLASS: case RE_ASSERT: case RE_ALT_END: case RE_RANGE:
+                case RE_REPEAT_LAZY: case RE_REPEAT: case RE_LOOKBEHIND: case RE_NLOOKBEHIND:
+                case RE_LOOKAHEAD: case RE_NLOOKAHEAD: case RE_GROUP_OPTS: case RE_COND: case RE_CAPTURE:
+                case RE_GROUP: case RE_ONCE: case RE_GROUP_END: case RE_SET_OPTS: case RE_CODEPOINT:
+                case RE_CATEGORY: case RE_CPRANGE: case RE_RANGESET:
                 default: loop = lazy ? regexpCharacterLoopLazy : regexpCharacterLoop; break;
                 }
                 return handOver(loop, p, remaining, ctx, depthAtEntry, consumed);
@@ -160,6 +169,11 @@ int regexpMatch(const u8* p, int remaining, RegExpMatchContext* ctx) {
                 if (ext > 0) len = ext;
                 break;
             }
+            case RE_STRING: case RE_BACKREF: case RE_CLASS: case RE_ASSERT: case RE_ALT_END: case RE_RANGE:
+            case RE_REPEAT_LAZY: case RE_REPEAT: case RE_LOOKBEHIND: case RE_NLOOKBEHIND: case RE_LOOKAHEAD:
+            case RE_NLOOKAHEAD: case RE_GROUP_OPTS: case RE_COND: case RE_CAPTURE: case RE_GROUP: case RE_ONCE:
+            case RE_GROUP_END: case RE_SET_OPTS: case RE_CODEPOINT: case RE_CATEGORY: case RE_CPRANGE:
+            case RE_RANGESET:
             default: len = singleCharacter(n, p, remaining, ctx->flags); break;
             }
             break;
@@ -210,6 +224,7 @@ int regexpMatch(const u8* p, int remaining, RegExpMatchContext* ctx) {
             return handOver(regexpLookbehind, p, remaining, ctx, depthAtEntry, consumed);
         case RE_ASSERT:
             return handOver(regexpAssert, p, remaining, ctx, depthAtEntry, consumed);
+        case RE_RANGE: case RE_REPEAT_LAZY: case RE_REPEAT:
         default:  // RE_RANGE and quantifiers run on their own
             break;
         }

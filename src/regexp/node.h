@@ -8,44 +8,47 @@
 
 namespace zun {
 
+// Node kinds, an enum so that a switch that misses one is a warning
+// (-Wswitch-enum). The group opens RE_LOOKBEHIND .. RE_ONCE are one contiguous
+// range: closing a group searches backwards for a node in it.
+enum RegExpOp : u32 {
+    RE_CHAR = 0x10000000,         // arg1 low byte: the byte; arg3: flags (top-level literal)
+    RE_STRING = 0x10000001,       // arg2: length (>= 2); data: bytes; arg3: flags
+    RE_BACKREF = 0x10000002,      // arg1: capture number
+    RE_CLASS = 0x10000003,        // arg1: 0 or -1 (negated); arg2: item count
+    RE_CTYPE = 0x10000004,        // arg1 low byte: . w W s S d D
+    RE_ASSERT = 0x10000005,       // arg1 low byte: ^ $ A G Z z b B, or 0x80
+    RE_ALT_END = 0x10000006,      // arg1: slot (0 at top level); arg2: flags for the next alternative
+    RE_RANGE = 0x10000007,        // class item: arg1 low, arg2 high (inclusive); arg3: 0 or -1
+    RE_REPEAT_LAZY = 0x10000008,  // arg1: minimum, arg2: maximum
+    RE_REPEAT = 0x10000009,       // arg1: minimum, arg2: maximum
+    RE_LOOKBEHIND = 0x1000000A,   // arg1: -slot; arg2: body length; arg3: body length in characters
+    RE_NLOOKBEHIND = 0x1000000B,  // as RE_LOOKBEHIND
+    RE_LOOKAHEAD = 0x1000000C,    // arg1: -slot; arg2: body length
+    RE_NLOOKAHEAD = 0x1000000D,   // as RE_LOOKAHEAD
+    RE_GROUP_OPTS = 0x1000000E,   // arg1: slot; arg2: body length; arg3: flags inside
+    RE_COND = 0x1000000F,         // arg1: slot; arg2: body length
+    RE_CAPTURE = 0x10000010,      // arg1: slot; arg2: body length; arg3: capture number
+    RE_GROUP = 0x10000011,        // arg1: slot; arg2: body length
+    RE_ONCE = 0x10000012,         // arg1: -slot; arg2: body length
+    RE_GROUP_END = 0x10000013,    // arg1: slot; arg2: flags to restore; arg3: nested-repeat mark
+    RE_SET_OPTS = 0x10000014,     // arg1: new flags
+    RE_ANYBYTE = 0x10000015,      // no operands
+    RE_CODEPOINT = 0x10000016,    // arg1: code point; arg3: 0 or -1 as a class item
+    RE_CATEGORY = 0x10000017,     // arg1: category word; arg2: non-zero when negated
+    RE_CPRANGE = 0x10000018,      // arg1: low; arg2: non-zero when negated; data: u32 (low, high); arg3: 0 or -1 as a class item
+    RE_RANGESET = 0x10000019,     // arg2: non-zero when negated; arg3: pair count; data: pairs
+    RE_EXTCHAR = 0x1000001A,      // no operands
+};
+
 struct RegExpNode {
-    u32 opcode;        // node kind, RE_CHAR .. RE_EXTCHAR
+    RegExpOp opcode;   // node kind, RE_CHAR .. RE_EXTCHAR
     int32_t arg1;
     int32_t arg2;
     int32_t arg3;
     const void* data;  // RE_STRING: its bytes; RE_RANGESET: pairs of int32_t (low, high)
 };
 static_assert(sizeof(RegExpNode) == 24, "a node is 24 bytes: the state is sized by it");
-
-// Node kinds. The group opens RE_LOOKBEHIND .. RE_ONCE are one contiguous
-// range: closing a group searches backwards for a node in it.
-inline constexpr u32 RE_CHAR = 0x10000000;         // arg1 low byte: the byte; arg3: flags (top-level literal)
-inline constexpr u32 RE_STRING = 0x10000001;       // arg2: length (>= 2); data: bytes; arg3: flags
-inline constexpr u32 RE_BACKREF = 0x10000002;      // arg1: capture number
-inline constexpr u32 RE_CLASS = 0x10000003;        // arg1: 0 or -1 (negated); arg2: item count
-inline constexpr u32 RE_CTYPE = 0x10000004;        // arg1 low byte: . w W s S d D
-inline constexpr u32 RE_ASSERT = 0x10000005;       // arg1 low byte: ^ $ A G Z z b B, or 0x80
-inline constexpr u32 RE_ALT_END = 0x10000006;      // arg1: slot (0 at top level); arg2: flags for the next alternative
-inline constexpr u32 RE_RANGE = 0x10000007;        // class item: arg1 low, arg2 high (inclusive); arg3: 0 or -1
-inline constexpr u32 RE_REPEAT_LAZY = 0x10000008;  // arg1: minimum, arg2: maximum
-inline constexpr u32 RE_REPEAT = 0x10000009;       // arg1: minimum, arg2: maximum
-inline constexpr u32 RE_LOOKBEHIND = 0x1000000A;   // arg1: -slot; arg2: body length; arg3: body length in characters
-inline constexpr u32 RE_NLOOKBEHIND = 0x1000000B;  // as RE_LOOKBEHIND
-inline constexpr u32 RE_LOOKAHEAD = 0x1000000C;    // arg1: -slot; arg2: body length
-inline constexpr u32 RE_NLOOKAHEAD = 0x1000000D;   // as RE_LOOKAHEAD
-inline constexpr u32 RE_GROUP_OPTS = 0x1000000E;   // arg1: slot; arg2: body length; arg3: flags inside
-inline constexpr u32 RE_COND = 0x1000000F;         // arg1: slot; arg2: body length
-inline constexpr u32 RE_CAPTURE = 0x10000010;      // arg1: slot; arg2: body length; arg3: capture number
-inline constexpr u32 RE_GROUP = 0x10000011;        // arg1: slot; arg2: body length
-inline constexpr u32 RE_ONCE = 0x10000012;         // arg1: -slot; arg2: body length
-inline constexpr u32 RE_GROUP_END = 0x10000013;    // arg1: slot; arg2: flags to restore; arg3: nested-repeat mark
-inline constexpr u32 RE_SET_OPTS = 0x10000014;     // arg1: new flags
-inline constexpr u32 RE_ANYBYTE = 0x10000015;      // no operands
-inline constexpr u32 RE_CODEPOINT = 0x10000016;    // arg1: code point; arg3: 0 or -1 as a class item
-inline constexpr u32 RE_CATEGORY = 0x10000017;     // arg1: category word; arg2: non-zero when negated
-inline constexpr u32 RE_CPRANGE = 0x10000018;      // arg1: low; arg2: non-zero when negated; data: u32 (low, high); arg3: 0 or -1 as a class item
-inline constexpr u32 RE_RANGESET = 0x10000019;     // arg2: non-zero when negated; arg3: pair count; data: pairs
-inline constexpr u32 RE_EXTCHAR = 0x1000001A;      // no operands
 
 // Flag bits of the state's flags word and of the nodes that carry flags.
 inline constexpr u32 RE_FLAG_DOTALL = 0x1;

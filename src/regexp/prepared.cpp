@@ -13,7 +13,7 @@ namespace {
 // whole subject refuses.
 bool cutIsUnsafe(const RegExpNode* nodes, int32_t count) {
     for (int32_t i = 0; i < count; ++i) {
-        const u32 op = nodes[i].opcode;
+        const RegExpOp op = nodes[i].opcode;
         if (op == RE_LOOKAHEAD || op == RE_NLOOKAHEAD || op == RE_ONCE) return true;
         if (op == RE_ASSERT) {
             const u8 kind = u8(nodes[i].arg1);
@@ -84,7 +84,7 @@ int32_t regexpFirstAttemptUnits(const RegExpNode* nodes, int32_t programLength) 
         int32_t opens = 0;
         int32_t i = start;
         for (; i < programLength; ++i) {
-            const u32 op = nodes[i].opcode;
+            const RegExpOp op = nodes[i].opcode;
             if (op == RE_CAPTURE || op == RE_GROUP || op == RE_GROUP_OPTS) ++opens;
             else if (op != RE_SET_OPTS) break;
         }

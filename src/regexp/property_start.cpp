@@ -72,6 +72,10 @@ void regexpPropertyStart(const RegExpMatchContext* ctx, RegExpPropertyStart* s) 
         after = n->arg2 + 1;
         break;
     }
+    case RE_CHAR: case RE_STRING: case RE_BACKREF: case RE_CTYPE: case RE_ASSERT: case RE_ALT_END:
+    case RE_RANGE: case RE_REPEAT_LAZY: case RE_REPEAT: case RE_LOOKBEHIND: case RE_NLOOKBEHIND:
+    case RE_LOOKAHEAD: case RE_NLOOKAHEAD: case RE_GROUP_OPTS: case RE_COND: case RE_CAPTURE: case RE_GROUP:
+    case RE_ONCE: case RE_GROUP_END: case RE_SET_OPTS: case RE_ANYBYTE: case RE_EXTCHAR:
     default: return;
     }
     if (after < ctx->programLength && regexpIsQuantifier(ctx->nodes[after].opcode) && ctx->nodes[after].arg1 == 0)

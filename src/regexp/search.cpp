@@ -377,7 +377,7 @@ __attribute__((noinline)) ZunStatus runDriver(const u8* pSrc, int srcLen, const 
     // an occurrence fail on their first node.
     ctx.caselessLead = nullptr;
     if ((shortcuts & RE_SHORTCUT_CASELESS_SCAN) && programLength > 0 && nodes[0].opcode == RE_STRING &&
-        (state->flags & RE_FLAG_CASELESS) && !regexpIsQuantifier(programLength > 1 ? nodes[1].opcode : 0)) {
+        (state->flags & RE_FLAG_CASELESS) && !(programLength > 1 && regexpIsQuantifier(nodes[1].opcode))) {
         bool single = true;
         for (int32_t i = 0; i < programLength; ++i)
             if (nodes[i].opcode == RE_ALT_END && nodes[i].arg1 == 0) single = false;

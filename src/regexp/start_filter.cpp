@@ -32,7 +32,7 @@ bool hasSeparatorOfSlot(const RegExpMatchContext* ctx, int32_t from, int32_t lim
 // The class at index c has a property item, whose test looks up tables.
 bool classAsksProperties(const RegExpMatchContext* ctx, int32_t c) {
     for (int32_t j = 1; j <= ctx->nodes[c].arg2; ++j) {
-        const u32 op = ctx->nodes[c + j].opcode;
+        const RegExpOp op = ctx->nodes[c + j].opcode;
         if (op == RE_CATEGORY || op == RE_CPRANGE || op == RE_RANGESET) return true;
     }
     return false;
@@ -119,6 +119,10 @@ int32_t firstElement(const RegExpMatchContext* ctx, int32_t i, u32 flags, u8* me
                 return RE_FILTER_LINE_START;
             return RE_FILTER_NONE;
         }
+        case RE_BACKREF: case RE_ALT_END: case RE_RANGE: case RE_REPEAT_LAZY: case RE_REPEAT:
+        case RE_LOOKBEHIND: case RE_NLOOKBEHIND: case RE_LOOKAHEAD: case RE_NLOOKAHEAD: case RE_COND:
+        case RE_ONCE: case RE_GROUP_END: case RE_ANYBYTE: case RE_CODEPOINT: case RE_CATEGORY: case RE_CPRANGE:
+        case RE_RANGESET: case RE_EXTCHAR:
         default: return RE_FILTER_NONE;
         }
     }
@@ -179,6 +183,10 @@ static bool leadsWithRepeat(const RegExpMatchContext* ctx) {
         q = n.arg2 + 1;
         break;
     }
+    case RE_STRING: case RE_BACKREF: case RE_ASSERT: case RE_ALT_END: case RE_RANGE: case RE_REPEAT_LAZY:
+    case RE_REPEAT: case RE_LOOKBEHIND: case RE_NLOOKBEHIND: case RE_LOOKAHEAD: case RE_NLOOKAHEAD:
+    case RE_GROUP_OPTS: case RE_COND: case RE_CAPTURE: case RE_GROUP: case RE_ONCE: case RE_GROUP_END:
+    case RE_SET_OPTS: case RE_ANYBYTE:
     default: return false;
     }
     return q < ctx->programLength && ctx->nodes[q].opcode == RE_REPEAT && ctx->nodes[q].arg2 == RE_UNBOUNDED;

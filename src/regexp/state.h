@@ -91,7 +91,7 @@ inline const RegExpNode* regexpNodes(const ZunRegExpState* state) {
 inline int32_t regexpGroupSlots(const RegExpNode* nodes, int32_t programLength) {
     int32_t highest = 0;
     for (int32_t i = 0; i < programLength; ++i) {
-        const u32 op = nodes[i].opcode;
+        const RegExpOp op = nodes[i].opcode;
         if ((op == RE_GROUP_END || op == RE_ALT_END || regexpIsGroupOpen(op)) && nodes[i].arg1 > highest)
             highest = nodes[i].arg1;
     }

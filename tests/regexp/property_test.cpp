@@ -29,7 +29,7 @@ const UcdBlock* block(const char* name) {
     return nullptr;
 }
 
-constexpr RegExpNode kUntouched = {0xDEADBEEF, 11, 22, 33, nullptr};
+constexpr RegExpNode kUntouched = {RegExpOp(0xDEADBEEF), 11, 22, 33, nullptr};
 
 struct Parsed {
     int result;
