@@ -22,7 +22,7 @@ namespace {
 // Continuation of a class at index c: after its items, over a greedy
 // quantifier.
 int32_t classNext(const RegExpMatchContext* ctx, int32_t c) {
-    const int32_t after = c + ctx->nodes[c].arg2 + 1;
+    const int32_t after = regexpClassEndOf(ctx->nodes, c);
     const RegExpNode* q = regexpQuantifierAt(ctx, after);
     return (q && q->opcode == RE_REPEAT) ? after + 1 : after;
 }
@@ -168,9 +168,9 @@ fail:
 int regexpClassLoop(const u8* p, int remaining, RegExpMatchContext* ctx) {
     const RegExpHandoff h = regexpHandoff(ctx);
     const int32_t c = ctx->node;
-    const RegExpNode* q = regexpQuantifierAt(ctx, c + ctx->nodes[c].arg2 + 1);
-    const int32_t min = q ? q->arg1 : 1;
-    const int32_t max = q ? q->arg2 : 1;
+    const RegExpNode* q = regexpQuantifierAt(ctx, regexpClassEndOf(ctx->nodes, c));
+    const int32_t min = q ? regexpRepeatMin(*q) : 1;
+    const int32_t max = q ? regexpRepeatMax(*q) : 1;
     const bool run = regexpUses(ctx, RE_SHORTCUT_CLASS_RUN);
     const int r = (!(run || regexpUses(ctx, RE_SHORTCUT_FLAT_CLASS_LOOP)) || classHasExtChar(ctx, c))
                       ? classLevel(p, remaining, ctx, min, max)
@@ -181,7 +181,7 @@ int regexpClassLoop(const u8* p, int remaining, RegExpMatchContext* ctx) {
 int regexpClassLoopLazy(const u8* p, int remaining, RegExpMatchContext* ctx) {
     const int32_t c = ctx->node;
     LoopFrame f;
-    if (!enterLoop(ctx, c + ctx->nodes[c].arg2 + 1, &f)) return RE_ABORTED;
+    if (!enterLoop(ctx, regexpClassEndOf(ctx->nodes, c), &f)) return RE_ABORTED;
     const RegExpNode* cls = &ctx->nodes[c];
     int pos = 0;
     int32_t count = 0;

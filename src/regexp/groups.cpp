@@ -104,13 +104,13 @@ struct GroupShape {
 
 inline GroupShape groupShape(const RegExpMatchContext* ctx, int32_t o) {
     const RegExpNode& open = ctx->nodes[o];
-    const int32_t c = o + open.arg2 + 1;
+    const int32_t c = regexpGroupEndOf(ctx->nodes, o);
     const RegExpNode* q = regexpQuantifierAt(ctx, c + 1);
     return GroupShape{o,
                       c,
                       q ? c + 2 : c + 1,
-                      q ? q->arg1 : 1,
-                      q ? q->arg2 : 1,
+                      q ? regexpRepeatMin(*q) : 1,
+                      q ? regexpRepeatMax(*q) : 1,
                       open.opcode == RE_CAPTURE ? open.arg3 : 0,
                       q && q->opcode == RE_REPEAT_LAZY};
 }

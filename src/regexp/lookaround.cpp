@@ -26,7 +26,7 @@ __attribute__((always_inline)) inline int lookaround(const u8* p, int remaining,
     const int32_t o = ctx->node;
     const RegExpOp op = ctx->nodes[o].opcode;
     const bool negative = op == RE_NLOOKAHEAD || op == RE_NLOOKBEHIND;
-    const int32_t c = o + ctx->nodes[o].arg2 + 1;
+    const int32_t c = regexpGroupEndOf(ctx->nodes, o);
     const u32 flags = ctx->flags;
     RE_SAVE_BODY_CAPTURES(ctx, o, c, range, saved);
     const int32_t lengthBefore = ctx->captures[0].length;
@@ -125,7 +125,7 @@ int regexpAssert(const u8* p, int remaining, RegExpMatchContext* ctx) {
     const RegExpNode* q = regexpQuantifierAt(ctx, i + 1);
     const u32 flags = ctx->flags;
     int r = RE_NO_MATCH;
-    if ((q && q->arg1 == 0) || assertionHolds(p, remaining, ctx, u8(ctx->nodes[i].arg1)))
+    if ((q && regexpRepeatMin(*q) == 0) || assertionHolds(p, remaining, ctx, u8(ctx->nodes[i].arg1)))
         r = regexpContinue(p, remaining, ctx, q ? i + 2 : i + 1, flags);
     return regexpFinish(ctx, h, r);
 }

@@ -24,8 +24,8 @@ inline bool enterLoop(RegExpMatchContext* ctx, int32_t quantIndex, LoopFrame* f)
     f->home = ctx->handoffHome;
     f->chain = ctx->handoffChain;
     const RegExpNode& q = ctx->nodes[quantIndex];
-    f->min = q.arg1;
-    f->max = q.arg2;
+    f->min = regexpRepeatMin(q);
+    f->max = regexpRepeatMax(q);
     f->next = quantIndex + 1;
     f->flags = ctx->flags;
     f->check.prepare(ctx, f->next, f->flags);
@@ -53,7 +53,7 @@ inline int skipHint(const RegExpMatchContext* ctx, const LoopFrame& f) {
     if (n.opcode != RE_CHAR) return -1;
     // A literal that may match zero times does not have to be there.
     const RegExpNode* q = regexpQuantifierAt(ctx, f.next + 1);
-    return (q && q->arg1 == 0) ? -1 : int(u8(n.arg1));
+    return (q && regexpRepeatMin(*q) == 0) ? -1 : int(u8(n.arg1));
 }
 
 }  // namespace zun

@@ -231,11 +231,11 @@ int regexpCharLoopLazy(const u8* p, int remaining, RegExpMatchContext* ctx) {
 int regexpAnyByteLoop(const u8* p, int remaining, RegExpMatchContext* ctx) {
     const RegExpHandoff h = regexpHandoff(ctx);
     const RegExpNode& q = ctx->nodes[ctx->node + 1];
-    const int32_t min = q.arg1;
+    const int32_t min = regexpRepeatMin(q);
     const int32_t next = ctx->node + 2;
     const u32 flags = ctx->flags;
     if (remaining < min) return regexpFinish(ctx, h, RE_NO_MATCH);
-    int32_t count = q.arg2 < remaining ? q.arg2 : remaining;
+    int32_t count = regexpRepeatMax(q) < remaining ? regexpRepeatMax(q) : remaining;
     ctx->captures[0].length += count;
     int r = regexpContinue(p + count, remaining - count, ctx, next, flags);
     if (r == RE_NO_MATCH && count > min) {

@@ -201,11 +201,11 @@ int regexpMatch(const u8* p, int remaining, RegExpMatchContext* ctx) {
             return handOver(loop, p, remaining, ctx, depthAtEntry, consumed);
         }
         case RE_ALT_END:
-            if (n->arg1 <= 0) {
+            if (regexpSlot(*n) <= 0) {
                 result = regexpRefusedEmpty(ctx) ? RE_NO_MATCH : RE_MATCHED;
                 goto handled;
             }
-            ctx->node = ctx->groups[n->arg1].openNode + ctx->nodes[ctx->groups[n->arg1].openNode].arg2 + 1;
+            ctx->node = regexpGroupEndOf(ctx->nodes, ctx->groups[regexpSlot(*n)].openNode);
             return handOver(regexpGroupEnd, p, remaining, ctx, depthAtEntry, consumed);
         case RE_GROUP_END:
             return handOver(regexpGroupEnd, p, remaining, ctx, depthAtEntry, consumed);

@@ -69,4 +69,44 @@ inline constexpr bool regexpIsGroupOpen(u32 op) { return op >= RE_LOOKBEHIND && 
 inline constexpr bool regexpIsLookaround(u32 op) { return op >= RE_LOOKBEHIND && op <= RE_NLOOKAHEAD; }
 inline constexpr bool regexpIsLookbehind(u32 op) { return op == RE_LOOKBEHIND || op == RE_NLOOKBEHIND; }
 
+// Field accessors of a compiled program, each checking in debug builds that
+// the node is of a kind that has the field (the check traps: the library
+// calls nothing outside itself for it). While compiling, group opens and
+// separators hold other values (see docs/internals.md); these are for the
+// finished program.
+#ifdef NDEBUG
+#define RE_NODE_EXPECT(cond) static_cast<void>(0)
+#else
+#define RE_NODE_EXPECT(cond) ((cond) ? static_cast<void>(0) : __builtin_trap())
+#endif
+
+// Nodes of a group's body (group and look-around opens).
+inline int32_t regexpBodyLength(const RegExpNode& open) {
+    RE_NODE_EXPECT(regexpIsGroupOpen(open.opcode));
+    return open.arg2;
+}
+// Index of the RE_GROUP_END of the group opened at o.
+inline int32_t regexpGroupEndOf(const RegExpNode* nodes, int32_t o) { return o + regexpBodyLength(nodes[o]) + 1; }
+// Slot of a group open, group end or separator (negative for once-only and
+// look-around groups, 0 for a top-level separator).
+inline int32_t regexpSlot(const RegExpNode& n) {
+    RE_NODE_EXPECT(regexpIsGroupOpen(n.opcode) || n.opcode == RE_GROUP_END || n.opcode == RE_ALT_END);
+    return n.arg1;
+}
+// Index just past the items of the class at c (where its quantifier or
+// continuation stands).
+inline int32_t regexpClassEndOf(const RegExpNode* nodes, int32_t c) {
+    RE_NODE_EXPECT(nodes[c].opcode == RE_CLASS);
+    return c + nodes[c].arg2 + 1;
+}
+inline int32_t regexpRepeatMin(const RegExpNode& q) {
+    RE_NODE_EXPECT(regexpIsQuantifier(q.opcode));
+    return q.arg1;
+}
+// RE_UNBOUNDED for an open count.
+inline int32_t regexpRepeatMax(const RegExpNode& q) {
+    RE_NODE_EXPECT(regexpIsQuantifier(q.opcode));
+    return q.arg2;
+}
+
 }  // namespace zun

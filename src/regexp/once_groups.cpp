@@ -32,7 +32,7 @@ inline int onceLevelImpl(const u8* p, int remaining, RegExpMatchContext* ctx, in
     const int32_t entry = ctx->depthLeft;
     if (!regexpTakeUnit(ctx)) return RE_ABORTED;
     const int32_t o = ctx->node;
-    const int32_t c = o + ctx->nodes[o].arg2 + 1;
+    const int32_t c = regexpGroupEndOf(ctx->nodes, o);
     const RegExpNode* q = regexpQuantifierAt(ctx, c + 1);
     const int32_t after = (q && q->opcode == RE_REPEAT) ? c + 2 : c + 1;
     const u32 flags = ctx->flags;
@@ -186,10 +186,10 @@ int onceLevels(const OnceLoop* L, RegExpMatchContext* ctx, int32_t first, int32_
 
 int onceLazy(const u8* p, int remaining, RegExpMatchContext* ctx) {
     const int32_t o = ctx->node;
-    const int32_t c = o + ctx->nodes[o].arg2 + 1;
+    const int32_t c = regexpGroupEndOf(ctx->nodes, o);
     const RegExpNode& q = ctx->nodes[c + 1];
-    int32_t min = q.arg1;
-    int32_t max = q.arg2;
+    int32_t min = regexpRepeatMin(q);
+    int32_t max = regexpRepeatMax(q);
     const int32_t after = c + 2;
     const u32 flags = ctx->flags;
     RE_SAVE_BODY_CAPTURES(ctx, o, c, range, saved);
@@ -233,15 +233,15 @@ int onceLazy(const u8* p, int remaining, RegExpMatchContext* ctx) {
 int regexpOnceGroup(const u8* p, int remaining, RegExpMatchContext* ctx) {
     const RegExpHandoff h = regexpHandoff(ctx);
     const int32_t o = ctx->node;
-    const int32_t c = o + ctx->nodes[o].arg2 + 1;
+    const int32_t c = regexpGroupEndOf(ctx->nodes, o);
     const RegExpNode* q = regexpQuantifierAt(ctx, c + 1);
     int r;
     if (q && q->opcode == RE_REPEAT_LAZY) {
         if (!regexpTakeUnit(ctx)) return RE_ABORTED;
         r = onceLazy(p, remaining, ctx);
     } else {
-        const int32_t min = q ? q->arg1 : 1;
-        const int32_t max = q ? q->arg2 : 1;
+        const int32_t min = q ? regexpRepeatMin(*q) : 1;
+        const int32_t max = q ? regexpRepeatMax(*q) : 1;
         if (!regexpUses(ctx, RE_SHORTCUT_UNROLLED_ONCE) || max <= 1) {
             return onceLevelImpl<true>(p, remaining, ctx, min, max);
         } else {
