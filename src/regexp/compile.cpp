@@ -14,7 +14,7 @@ namespace {
 // A literal node written for pattern text at top level becomes the
 // required-literal candidate.
 void takeCandidate(RegExpCompiler* c, int32_t index) {
-    if (c->candidate != -2 && c->depth == 0) {
+    if (c->candidate != RE_CANDIDATE_ALTERNATION && c->depth == 0) {
         c->nodes[index].arg3 = (int32_t)c->flags;
         c->candidate = index;
     }
@@ -363,12 +363,12 @@ ZunStatus quantifier(RegExpCompiler* c) {
         if (op == RE_ALT_END || regexpIsGroupOpen(op) || op == RE_SET_OPTS)
             return regexpFail(c, zunStsRegExpQuantErr, regexpOffset(c, start));
         if (op == RE_CHAR || op == RE_CODEPOINT) {
-            if (c->candidate != -2) {
+            if (c->candidate != RE_CANDIDATE_ALTERNATION) {
                 if (c->depth == 0 && minimum >= 1 && q == c->splitChar) {
                     last->arg3 = (int32_t)c->flags;
                     c->candidate = q;
                 } else {
-                    c->candidate = -1;
+                    c->candidate = RE_CANDIDATE_NONE;
                 }
             }
         }
@@ -453,7 +453,7 @@ ZunStatus regexpCompileBody(RegExpCompiler* c) {
                 s = regexpCloseGroup(c);
                 break;
             case '|':
-                if (c->depth == 0) c->candidate = -2;
+                if (c->depth == 0) c->candidate = RE_CANDIDATE_ALTERNATION;
                 flush(c);
                 regexpAppend(c, RE_ALT_END, c->depth, (int32_t)c->flags, 0);
                 ++c->pos;
@@ -511,7 +511,7 @@ ZunStatus zunsRegExpInit(const char* pPattern, const char* pOptions, ZunRegExpSt
     c.serial = 1;
     c.captureNumber = 1;
     c.captureCount = 1;
-    c.candidate = -1;
+    c.candidate = RE_CANDIDATE_NONE;
     c.splitChar = -1;
     c.lastCloseIndex = c.lastCloseOpen = -1;
     c.classHeader = c.classEnd = -1;

@@ -18,7 +18,7 @@ ZunStatus regexpFinishCompile(RegExpCompiler* c, ZunRegExpState* state) {
     if (candidate >= 0) {
         for (int32_t i = candidate + 1; i < count; ++i) {
             if (!regexpIsQuantifier(nodes[i].opcode)) {
-                candidate = -1;
+                candidate = RE_CANDIDATE_NONE;
                 break;
             }
         }
@@ -38,11 +38,11 @@ ZunStatus regexpFinishCompile(RegExpCompiler* c, ZunRegExpState* state) {
         pool += length;
     }
 
-    int32_t mode = 0;
+    RegExpSearchMode mode = RE_SEARCH_NONE;
     bool secondPart = true;
-    if (count > 0 && c->candidate != -2 && isLiteral(nodes[0].opcode) &&
+    if (count > 0 && c->candidate != RE_CANDIDATE_ALTERNATION && isLiteral(nodes[0].opcode) &&
         !(count > 1 && regexpIsQuantifier(nodes[1].opcode) && nodes[1].arg1 == 0)) {
-        mode = 1;
+        mode = RE_SEARCH_LEADING_LITERAL;
         secondPart = false;
         for (int32_t i = 0; i < count; ++i) {
             if (nodes[i].opcode == RE_ALT_END) {
@@ -52,12 +52,12 @@ ZunStatus regexpFinishCompile(RegExpCompiler* c, ZunRegExpState* state) {
         }
     }
     if (secondPart) {
-        mode = 0;
+        mode = RE_SEARCH_NONE;
         if (count >= 3 && (count & 1)) {
             bool alternatives = true;
             for (int32_t i = 0; i < count && alternatives; ++i)
                 alternatives = (i & 1) ? nodes[i].opcode == RE_ALT_END : isLiteral(nodes[i].opcode);
-            if (alternatives) mode = 2;
+            if (alternatives) mode = RE_SEARCH_LITERAL_ALTERNATIVES;
         }
     }
 

@@ -16,11 +16,11 @@ namespace zun {
 thread_local int64_t regexpAttempts = 0;
 #endif
 
-int regexpExec(const u8* p, int remaining, RegExpMatchContext* ctx, int anchorMode, int firstAlternativeEnd) {
+int regexpExec(const u8* p, int remaining, RegExpMatchContext* ctx, RegExpAnchorMode anchorMode, int firstAlternativeEnd) {
     if (ctx->depthLeft < 0) return RE_ABORTED;
     --ctx->depthLeft;
     const u32 flags = ctx->flags;
-    const RegExpStartFilter* filter = anchorMode == 0 ? ctx->startFilter : nullptr;
+    const RegExpStartFilter* filter = anchorMode == RE_ANCHOR_NONE ? ctx->startFilter : nullptr;
     const bool leadRepeat = filter && filter->leadRepeat && !ctx->notEmpty && regexpUses(ctx, RE_SHORTCUT_LEADING_RUN);
     if (!regexpUses(ctx, RE_SHORTCUT_START_FILTER)) filter = nullptr;
     // Where the first alternative ends is the same at every start position.
@@ -30,14 +30,14 @@ int regexpExec(const u8* p, int remaining, RegExpMatchContext* ctx, int anchorMo
     // the allowance the start filter counts on from an attempt at the first
     // position: it skips only while more than any first element needs is left.
     RegExpLiteralBarrier* barrier =
-        (anchorMode != 2 && !ctx->notEmpty && ctx->tailBytes == 0) ? ctx->barrier : nullptr;
+        (anchorMode != RE_ANCHOR_START && !ctx->notEmpty && ctx->tailBytes == 0) ? ctx->barrier : nullptr;
     // Refines the start filter: a start it lets through passes the filter too.
-    RegExpPropertyStart* propertyStart = anchorMode == 0 ? ctx->propertyStart : nullptr;
+    RegExpPropertyStart* propertyStart = anchorMode == RE_ANCHOR_NONE ? ctx->propertyStart : nullptr;
     const bool utf8 = ctx->utf8Subject != 0;
     // Starts without an occurrence of the leading caseless string fail on
     // their first node, with the one unit the attempt at the first position
     // took as well.
-    const RegExpNode* caselessLead = anchorMode == 0 ? ctx->caselessLead : nullptr;
+    const RegExpNode* caselessLead = anchorMode == RE_ANCHOR_NONE ? ctx->caselessLead : nullptr;
     for (;;) {
         if (barrier) {
             const u8* at = p;
@@ -66,8 +66,8 @@ int regexpExec(const u8* p, int remaining, RegExpMatchContext* ctx, int anchorMo
             altFlags = u32(ctx->nodes[sep].arg2);
             start = sep + 1;
         }
-        if (remaining == 0 || anchorMode == 2) break;
-        if (anchorMode == 1) {
+        if (remaining == 0 || anchorMode == RE_ANCHOR_START) break;
+        if (anchorMode == RE_ANCHOR_LINE_STARTS) {
             const int nl = findByte(p, remaining, 0x0A);
             if (nl < 0) break;
             p += nl + 1;

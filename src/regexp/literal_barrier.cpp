@@ -170,7 +170,7 @@ void regexpLiteralBarrier(const RegExpMatchContext* ctx, RegExpLiteralBarrier* b
     }
 }
 
-bool regexpBarrierSkip(RegExpLiteralBarrier* b, const RegExpMatchContext* ctx, int anchorMode, const u8** pp,
+bool regexpBarrierSkip(RegExpLiteralBarrier* b, const RegExpMatchContext* ctx, RegExpAnchorMode anchorMode, const u8** pp,
                        int* prem) {
     const u8* p = *pp;
     const int rem = *prem;
@@ -205,7 +205,7 @@ bool regexpBarrierSkip(RegExpLiteralBarrier* b, const RegExpMatchContext* ctx, i
     // A class of a skipped attempt stops before the byte ahead of r.
     if (r <= p || ctx->depthLeft < units + (b->classUnits ? int64_t(r - p) : 0)) return true;
     const u8* q = r;
-    if (anchorMode == 1) {
+    if (anchorMode == RE_ANCHOR_LINE_STARTS) {
         if (r[-1] != 0x0A) {
             const int nl = findByte(r, int(end - r), 0x0A);
             if (nl < 0) return false;  // every line start from p on lies before r

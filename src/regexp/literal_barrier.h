@@ -11,6 +11,7 @@
 #pragma once
 
 #include "core/base.h"
+#include "regexp/node.h"
 
 namespace zun {
 
@@ -48,7 +49,7 @@ void regexpLiteralBarrier(const RegExpMatchContext* ctx, RegExpLiteralBarrier* b
 // Moves *pp to the first position the driver would try at or after the
 // barrier's r; false when no start at or after *pp can match. Leaves *pp
 // when the allowance does not hold the skipped attempts' units.
-bool regexpBarrierSkip(RegExpLiteralBarrier* barrier, const RegExpMatchContext* ctx, int anchorMode, const u8** pp,
+bool regexpBarrierSkip(RegExpLiteralBarrier* barrier, const RegExpMatchContext* ctx, RegExpAnchorMode anchorMode, const u8** pp,
                        int* prem);
 
 }  // namespace zun

@@ -39,10 +39,18 @@ inline constexpr int RE_MATCHED = 0;
 inline constexpr int RE_NO_MATCH = 1;
 inline constexpr int RE_ABORTED = 2;
 
+// Kinds of start filter.
+enum RegExpFilterKind : int32_t {
+    RE_FILTER_NONE = 0,        // every start is tried
+    RE_FILTER_BYTES = 1,       // starts whose byte is a member
+    RE_FILTER_LITERAL = 2,     // starts of an occurrence of `literal`
+    RE_FILTER_LINE_START = 3,  // the subject start and starts after a newline
+};
+
 // Bytes that may begin a match at a start position, worked out by the search
 // once per call (see regexpStartFilter).
 struct RegExpStartFilter {
-    int32_t kind;         // RE_FILTER_*
+    RegExpFilterKind kind;
     int32_t literalLength;
     const u8* literal;    // RE_FILTER_LITERAL: case-sensitive first element;
                           // RE_FILTER_BYTES: `pair` when one or two bytes pass
@@ -79,10 +87,6 @@ inline bool regexpFilterPasses(const RegExpStartFilter* filter, u8 b) {
     return regexpFilterResolve(filter, b);
 }
 
-inline constexpr int32_t RE_FILTER_NONE = 0;
-inline constexpr int32_t RE_FILTER_BYTES = 1;
-inline constexpr int32_t RE_FILTER_LITERAL = 2;
-inline constexpr int32_t RE_FILTER_LINE_START = 3;
 
 struct RegExpMatchContext {
     int32_t node;          // node to run next
@@ -163,7 +167,7 @@ extern thread_local int64_t regexpAttempts;
 #endif
 
 int regexpMatch(const u8* p, int remaining, RegExpMatchContext* ctx);
-int regexpExec(const u8* p, int remaining, RegExpMatchContext* ctx, int anchorMode, int firstAlternativeEnd);
+int regexpExec(const u8* p, int remaining, RegExpMatchContext* ctx, RegExpAnchorMode anchorMode, int firstAlternativeEnd);
 void regexpStartFilter(const RegExpMatchContext* ctx, RegExpStartFilter* filter);
 
 // Handlers. ctx->node is the element (loops) or the structural node. Each

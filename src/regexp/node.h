@@ -60,6 +60,29 @@ inline constexpr u32 RE_FLAG_GLOBAL = 0x10;   // read only by the search front e
 // Upper bound of "*", "+" and "{n,}"; no accepted count reaches it otherwise.
 inline constexpr int32_t RE_UNBOUNDED = 0x3FFFFFFF;
 
+// Header words of a compiled state (stored as int32_t; the values are these).
+// searchMode: how the search front end may find a match without the matcher.
+enum RegExpSearchMode : int32_t {
+    RE_SEARCH_NONE = 0,
+    RE_SEARCH_LEADING_LITERAL = 1,       // node 0 is a literal every match begins with
+    RE_SEARCH_LITERAL_ALTERNATIVES = 2,  // the program is literal | literal | ...
+};
+// requiredLiteral: the index of the literal every match ends with, or one of
+// these (the compiler's candidate takes the same values while it reads).
+enum RegExpCandidate : int32_t {
+    RE_CANDIDATE_NONE = -1,
+    RE_CANDIDATE_ALTERNATION = -2,  // a top-level "|" was read: no literal ends every match
+};
+
+// Where the search may start: every position, line starts only (a leading
+// "^" with "m"), or the start of the stretch only (a leading \A, \G, or "^"
+// without "m").
+enum RegExpAnchorMode : int32_t {
+    RE_ANCHOR_NONE = 0,
+    RE_ANCHOR_LINE_STARTS = 1,
+    RE_ANCHOR_START = 2,
+};
+
 // Assertion byte of the leading "match anything" node: start of subject or
 // just after a newline.
 inline constexpr int32_t RE_ASSERT_LINE_START = 0x80;

@@ -53,7 +53,7 @@ bool regexpIsLiteralProgram(const ZunRegExpState* state) {
 }
 
 RegExpProgramFacts regexpProgramFacts(const RegExpNode* nodes, int32_t programLength, u32 flags) {
-    RegExpProgramFacts facts{cutIsUnsafe(nodes, programLength) ? 0 : 1, 0, 0};
+    RegExpProgramFacts facts{cutIsUnsafe(nodes, programLength) ? 0 : 1, RE_ANCHOR_NONE, 0};
     if (programLength > 0 && nodes[0].opcode == RE_ASSERT) {
         int32_t firstAlternativeEnd = programLength;
         for (int32_t i = 0; i < programLength; ++i)
@@ -64,11 +64,11 @@ RegExpProgramFacts regexpProgramFacts(const RegExpNode* nodes, int32_t programLe
         facts.firstAlternativeEnd = firstAlternativeEnd;
         if (firstAlternativeEnd == programLength) {
             const u8 kind = u8(nodes[0].arg1);
-            if (kind == 'A' || kind == 'G') facts.anchorMode = 2;
-            else if (kind == '^') facts.anchorMode = (flags & RE_FLAG_MULTILINE) ? 1 : 2;
+            if (kind == 'A' || kind == 'G') facts.anchorMode = RE_ANCHOR_START;
+            else if (kind == '^') facts.anchorMode = (flags & RE_FLAG_MULTILINE) ? RE_ANCHOR_LINE_STARTS : RE_ANCHOR_START;
             // An optional anchor anchors nothing: every position is a start, also
             // in line mode.
-            if (programLength > 1 && regexpIsQuantifier(nodes[1].opcode) && nodes[1].arg1 == 0) facts.anchorMode = 0;
+            if (programLength > 1 && regexpIsQuantifier(nodes[1].opcode) && nodes[1].arg1 == 0) facts.anchorMode = RE_ANCHOR_NONE;
         }
     }
     return facts;

@@ -40,7 +40,7 @@ inline const RegExpPrepared* regexpPrepared(const ZunRegExpState* state) {
 // program; shared by the preparation and by searches of unprepared states.
 struct RegExpProgramFacts {
     int32_t cutAllowed;
-    int32_t anchorMode;
+    RegExpAnchorMode anchorMode;
     int32_t firstAlternativeEnd;
 };
 RegExpProgramFacts regexpProgramFacts(const RegExpNode* nodes, int32_t programLength, u32 flags);

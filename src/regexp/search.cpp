@@ -135,6 +135,7 @@ int firstStart(const RegExpStartFilter* filter, const u8* p, int len, bool utf8)
         // Only a byte that cannot continue a character is surely a start.
         return (!utf8 || p[at] < 0x80 || p[at] >= 0xC0) ? at : 0;
     }
+    case RE_FILTER_NONE: case RE_FILTER_LINE_START:
     default: return 0;
     }
 }
@@ -208,7 +209,7 @@ ZunStatus searchPass(const u8* pSrc, int srcLen, ZunRegExpState* pState, ZunRegE
         return zunStsOk;
     }
 
-    const RegExpProgramFacts facts = prepared ? RegExpProgramFacts{prepared->cutAllowed, prepared->anchorMode,
+    const RegExpProgramFacts facts = prepared ? RegExpProgramFacts{prepared->cutAllowed, RegExpAnchorMode(prepared->anchorMode),
                                                                    prepared->firstAlternativeEnd}
                                               : regexpProgramFacts(nodes, programLength, state->flags);
 
@@ -226,7 +227,7 @@ ZunStatus searchPass(const u8* pSrc, int srcLen, ZunRegExpState* pState, ZunRegE
     }
 
     const bool caseless = (state->flags & RE_FLAG_CASELESS) != 0;
-    if ((shortcuts & RE_SHORTCUT_LITERAL_ALTERNATIVES) && state->searchMode == 2 && !global) {
+    if ((shortcuts & RE_SHORTCUT_LITERAL_ALTERNATIVES) && state->searchMode == RE_SEARCH_LITERAL_ALTERNATIVES && !global) {
         // Literal alternatives: the leftmost occurrence, the earlier
         // alternative on a tie.
         int best = -1;
@@ -252,7 +253,7 @@ ZunStatus searchPass(const u8* pSrc, int srcLen, ZunRegExpState* pState, ZunRegE
         return records < captureCount ? zunStsSubMatchesTruncated : zunStsOk;
     }
 
-    if ((shortcuts & RE_SHORTCUT_LEADING_LITERAL) && state->searchMode == 1 && programLength > 0 &&
+    if ((shortcuts & RE_SHORTCUT_LEADING_LITERAL) && state->searchMode == RE_SEARCH_LEADING_LITERAL && programLength > 0 &&
         literalOf(nodes[0], &lit)) {
         const int at = findLiteralStart(stretch, len, lit, caseless, utf8, shortcuts);
         if (at > 0) {
@@ -273,7 +274,7 @@ ZunStatus searchPass(const u8* pSrc, int srcLen, ZunRegExpState* pState, ZunRegE
         }
     }
 
-    if ((shortcuts & RE_SHORTCUT_FIRST_START) && facts.anchorMode == 0 &&
+    if ((shortcuts & RE_SHORTCUT_FIRST_START) && facts.anchorMode == RE_ANCHOR_NONE &&
         depthLeft >= (prepared ? prepared->firstAttemptUnits : regexpFirstAttemptUnits(nodes, programLength))) {
         const int at = firstStart(startFilter, stretch, len, utf8);
         if (at < 0) {
@@ -300,7 +301,7 @@ __attribute__((noinline)) ZunStatus runDriver(const u8* pSrc, int srcLen, const 
     const int32_t programLength = state->programLength;
     const bool utf8 = state->subjectFormat != 0;
     const bool global = (state->flags & RE_FLAG_GLOBAL) != 0;
-    const int anchorMode = facts.anchorMode;
+    const RegExpAnchorMode anchorMode = facts.anchorMode;
     const int firstAlternativeEnd = facts.firstAlternativeEnd;
 
     // The working records live in this frame, sized by the program.

@@ -133,6 +133,7 @@ bool regexpSkipToCandidate(const RegExpStartFilter* filter, const RegExpMatchCon
         rem -= at;
         break;
     }
+    case RE_FILTER_NONE: case RE_FILTER_BYTES:
     default: {
         if (filter->doubled &&
             regexpAllowanceHolds(ctx->depthLeft, RE_DOUBLED_ATTEMPT_UNITS + RE_DOUBLED_ATTEMPT_MARGIN)) {
