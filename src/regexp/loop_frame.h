@@ -47,8 +47,14 @@ inline void noteLeadRun(RegExpMatchContext* ctx, int32_t element, int run) {
 }
 
 // Byte the lazy loops may require before trying their continuation, or -1.
+// A continuation led by a required literal fails at any other byte, so the
+// calls skipped are failures. They are skipped at any allowance: where such a
+// call would abort (it holds one unit, two when the literal is quantified)
+// the loop goes on and aborts at the next call it makes, or fails when it
+// makes none, so the shortcut spends less of the allowance than the plain
+// engine and may answer where it stops, with the unlimited answer.
 inline int skipHint(const RegExpMatchContext* ctx, const LoopFrame& f) {
-    if (f.next >= ctx->end || (f.flags & RE_FLAG_CASELESS)) return -1;
+    if (!regexpUses(ctx, RE_SHORTCUT_LAZY_HINT) || f.next >= ctx->end || (f.flags & RE_FLAG_CASELESS)) return -1;
     const RegExpNode& n = ctx->nodes[f.next];
     if (n.opcode != RE_CHAR) return -1;
     // A literal that may match zero times does not have to be there.

@@ -46,10 +46,12 @@ enum RegExpShortcut : u32 {
     RE_SHORTCUT_PREPARED = 1u << 21,         // read the start filters and program facts from the state
     RE_SHORTCUT_FIRST_START = 1u << 22,      // begin at the first start the filter lets through, or answer none
     RE_SHORTCUT_LITERAL_PROGRAM = 1u << 23,  // a program of one literal answered by literal search
+    // Matcher, spending less of the allowance than the plain engine.
+    RE_SHORTCUT_LAZY_HINT = 1u << 24,  // lazy loops call their continuation only in front of its required literal byte
 };
 
 inline constexpr u32 RE_SHORTCUTS_NONE = 0;
-inline constexpr u32 RE_SHORTCUTS_ALL = (1u << 24) - 1;
+inline constexpr u32 RE_SHORTCUTS_ALL = (1u << 25) - 1;
 
 // The literal hints decide without the matcher, so they spend none of the
 // allowance: where the plain engine would stop with the limit exceeded they
@@ -60,7 +62,8 @@ inline constexpr u32 RE_SHORTCUTS_LITERAL_HINTS =
 // The matcher's strategies that spend less of the allowance than the plain
 // engine, and so may answer where it would stop.
 inline constexpr u32 RE_SHORTCUTS_ALLOWANCE_SAVERS =
-    RE_SHORTCUT_FAILURE_MEMO | RE_SHORTCUT_CLASS_RUN | RE_SHORTCUT_EXTCHAR_BACK | RE_SHORTCUT_DEEP_RESUME;
+    RE_SHORTCUT_FAILURE_MEMO | RE_SHORTCUT_CLASS_RUN | RE_SHORTCUT_EXTCHAR_BACK | RE_SHORTCUT_DEEP_RESUME |
+    RE_SHORTCUT_LAZY_HINT;
 
 // The shortcuts that keep every abort where the plain engine has it.
 inline constexpr u32 RE_SHORTCUTS_EXACT_ABORTS =
@@ -96,6 +99,7 @@ inline constexpr RegExpShortcutName RE_SHORTCUT_NAMES[] = {
     {RE_SHORTCUT_PREPARED, "prepared"},
     {RE_SHORTCUT_FIRST_START, "first-start"},
     {RE_SHORTCUT_LITERAL_PROGRAM, "literal-program"},
+    {RE_SHORTCUT_LAZY_HINT, "lazy-hint"},
 };
 
 }  // namespace zun
