@@ -9,13 +9,13 @@
 namespace zun {
 
 void ContinuationCheck::prepareRun(const RegExpMatchContext* ctx, int32_t next, const RegExpNode* q) {
-    if (!q || q->opcode != RE_REPEAT || q->arg1 != 1 || q->arg2 != RE_UNBOUNDED ||
+    if (!q || q->opcode != RE_REPEAT || regexpRepeatMin(*q) != 1 || regexpRepeatMax(*q) != RE_UNBOUNDED ||
         (value != 'w' && value != 's' && value != 'd'))
         return;
     const int32_t after = next + 2;
     if (after >= ctx->end) return;
     const RegExpNode* q2 = regexpQuantifierAt(ctx, after + 1);
-    if (q2 && q2->arg1 == 0) return;
+    if (q2 && regexpRepeatMin(*q2) == 0) return;
     u8 v = 0;
     const u8 k = testOf(ctx->nodes[after], &v);
     if (k == 0) return;
@@ -31,8 +31,8 @@ void ContinuationCheck::prepareRun(const RegExpMatchContext* ctx, int32_t next, 
 
 void ContinuationCheck::prepareLookahead(const RegExpMatchContext* ctx, int32_t o) {
     const RegExpNode& n = ctx->nodes[o];
-    const int32_t c = o + n.arg2 + 1;
-    if (n.arg2 < 1 || n.arg2 > 32 || c >= ctx->programLength || regexpQuantifierAt(ctx, c + 1)) return;
+    const int32_t c = regexpGroupEndOf(ctx->nodes, o);
+    if (regexpBodyLength(n) < 1 || regexpBodyLength(n) > 32 || c >= ctx->programLength || regexpQuantifierAt(ctx, c + 1)) return;
     for (int32_t j = o + 1; j < c; ++j) {
         const RegExpNode& b = ctx->nodes[j];
         if (b.opcode == RE_CAPTURE || (b.opcode == RE_ALT_END && b.arg1 == n.arg1)) return;
@@ -58,7 +58,7 @@ void ContinuationCheck::prepare(const RegExpMatchContext* ctx, int32_t next, u32
         return;
     }
     const RegExpNode* q = regexpQuantifierAt(ctx, next + 1);
-    if (q && q->arg1 == 0) return;
+    if (q && regexpRepeatMin(*q) == 0) return;
     flags = atFlags;
     if (n.opcode == RE_CHAR) {
         kind = 1;

@@ -54,16 +54,16 @@ int32_t firstElement(const RegExpMatchContext* ctx, int32_t i, u32 flags, u8* me
         case RE_CAPTURE:
         case RE_GROUP:
         case RE_GROUP_OPTS: {
-            const int32_t c = i + n.arg2 + 1;
+            const int32_t c = regexpGroupEndOf(ctx->nodes, i);
             const RegExpNode* q = regexpQuantifierAt(ctx, c + 1);
-            if ((q && q->arg1 == 0) || hasSeparatorOfSlot(ctx, i + 1, c, n.arg1)) return RE_FILTER_NONE;
+            if ((q && regexpRepeatMin(*q) == 0) || hasSeparatorOfSlot(ctx, i + 1, c, n.arg1)) return RE_FILTER_NONE;
             if (n.opcode == RE_GROUP_OPTS) flags = u32(n.arg3);
             ++i;
             continue;
         }
         case RE_CHAR: {
             const RegExpNode* q = regexpQuantifierAt(ctx, i + 1);
-            if (q && q->arg1 == 0) return RE_FILTER_NONE;
+            if (q && regexpRepeatMin(*q) == 0) return RE_FILTER_NONE;
             for (int b = 0; b < 256; ++b)
                 if (regexpByteEqual(u8(b), u8(n.arg1), flags)) member[b] = 1;
             *literal = reinterpret_cast<const u8*>(&n.arg1);  // little-endian: the low byte first
@@ -81,14 +81,14 @@ int32_t firstElement(const RegExpMatchContext* ctx, int32_t i, u32 flags, u8* me
         }
         case RE_CTYPE: {
             const RegExpNode* q = regexpQuantifierAt(ctx, i + 1);
-            if (q && q->arg1 == 0) return RE_FILTER_NONE;
+            if (q && regexpRepeatMin(*q) == 0) return RE_FILTER_NONE;
             for (int b = 0; b < 256; ++b)
                 if (regexpTypeTest(u8(n.arg1), u8(b), flags)) member[b] = 1;
             return RE_FILTER_BYTES;
         }
         case RE_CLASS: {
-            const RegExpNode* q = regexpQuantifierAt(ctx, i + n.arg2 + 1);
-            if (q && q->arg1 == 0) return RE_FILTER_NONE;
+            const RegExpNode* q = regexpQuantifierAt(ctx, regexpClassEndOf(ctx->nodes, i));
+            if (q && regexpRepeatMin(*q) == 0) return RE_FILTER_NONE;
             RegExpAsciiSet ascii;
             if (regexpSingleByteClass(&n, flags, &ascii)) {
                 // No character of such a class begins with a byte of 0x80 or more.
@@ -113,7 +113,7 @@ int32_t firstElement(const RegExpMatchContext* ctx, int32_t i, u32 flags, u8* me
         }
         case RE_ASSERT: {
             const RegExpNode* q = regexpQuantifierAt(ctx, i + 1);
-            if (q && q->arg1 == 0) return RE_FILTER_NONE;
+            if (q && regexpRepeatMin(*q) == 0) return RE_FILTER_NONE;
             const u8 kind = u8(n.arg1);
             if (kind == RE_ASSERT_LINE_START || (kind == '^' && (flags & RE_FLAG_MULTILINE)))
                 return RE_FILTER_LINE_START;
@@ -180,7 +180,7 @@ static bool leadsWithRepeat(const RegExpMatchContext* ctx) {
         if (byteStarts && !regexpSingleByteClass(&n, ctx->flags, &ascii)) return false;
         for (int32_t i = 1; i <= n.arg2; ++i)
             if (ctx->nodes[i].opcode == RE_EXTCHAR) return false;
-        q = n.arg2 + 1;
+        q = regexpClassEndOf(ctx->nodes, 0);
         break;
     }
     case RE_STRING: case RE_BACKREF: case RE_ASSERT: case RE_ALT_END: case RE_RANGE: case RE_REPEAT_LAZY:
@@ -189,7 +189,7 @@ static bool leadsWithRepeat(const RegExpMatchContext* ctx) {
     case RE_SET_OPTS: case RE_ANYBYTE:
     default: return false;
     }
-    return q < ctx->programLength && ctx->nodes[q].opcode == RE_REPEAT && ctx->nodes[q].arg2 == RE_UNBOUNDED;
+    return q < ctx->programLength && ctx->nodes[q].opcode == RE_REPEAT && regexpRepeatMax(ctx->nodes[q]) == RE_UNBOUNDED;
 }
 
 bool regexpFilterResolve(const RegExpStartFilter* filter, u8 b) {
