@@ -4,17 +4,14 @@
 // find-all loop over the driver.
 #include "regexp/search.h"
 
-#include "core/bits.h"
 #include "regexp/caseless_find.h"
 #include "regexp/match.h"
 #include "regexp/prepared.h"
+#include "regexp/start_filter.h"
 #include "regexp/state.h"
 #include "regexp/work_budget.h"
 #include "string/find.h"
 #include "unicode/utf8.h"
-
-#include <emmintrin.h>
-#include <tmmintrin.h>
 
 namespace zun {
 
@@ -92,30 +89,6 @@ int cutEnd(const u8* stretch, int len, int end) {
     return end;
 }
 
-// Index of the first byte of p[0..len) that may be one the start filter lets
-// begin a match, or len. ASCII members are found by nibbles, as the driver's
-// own scan finds them; when some byte of 0x80 or more passes, every such byte
-// counts.
-int firstStartByte(const RegExpStartFilter* filter, const u8* p, int len) {
-    int i = 0;
-    if (!filter->pendingClass) {
-        const __m128i lowTable = _mm_loadu_si128(reinterpret_cast<const __m128i*>(filter->lowNibble));
-        const __m128i highTable = _mm_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 0, 0, 0, 0, 0, 0, 0, 0);
-        const __m128i nibble = _mm_set1_epi8(0x0F);
-        const u32 highMask = filter->highMembers ? 0xFFFF : 0;
-        for (; i + 16 <= len; i += 16) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-            const __m128i low = _mm_shuffle_epi8(lowTable, _mm_and_si128(v, nibble));
-            const __m128i high = _mm_shuffle_epi8(highTable, _mm_and_si128(_mm_srli_epi16(v, 4), nibble));
-            const __m128i none = _mm_cmpeq_epi8(_mm_and_si128(low, high), _mm_setzero_si128());
-            const u32 hits = (u32(_mm_movemask_epi8(none)) ^ 0xFFFF) | (u32(_mm_movemask_epi8(v)) & highMask);
-            if (hits) return i + int(lowestBit(hits));
-        }
-    }
-    while (i < len && !filter->member[p[i]]) ++i;  // a class not asked yet (2) counts as passing
-    return i;
-}
-
 // The first start position of p[0..len) whose first byte the filter lets
 // through, as far as it can be told cheaply: -1 when there is none, else a
 // position the driver would try, all of whose predecessors fail at their
@@ -130,7 +103,7 @@ int firstStart(const RegExpStartFilter* filter, const u8* p, int len, bool utf8)
         return filter->literalLength == 1 ? findByte(p, len, filter->literal[0])
                                           : findBytes(p, len, filter->literal, filter->literalLength);
     case RE_FILTER_BYTES: {
-        const int at = firstStartByte(filter, p, len);
+        const int at = regexpFindFilterByte(filter, p, len);
         if (at == len) return -1;
         // Only a byte that cannot continue a character is surely a start.
         return (!utf8 || p[at] < 0x80 || p[at] >= 0xC0) ? at : 0;
@@ -151,6 +124,14 @@ inline int startStep(const u8* p, int remaining, bool utf8) {
     if (!utf8 || remaining <= 0 || p[0] < 0x80) return 1;
     int32_t cp;
     return decodeUtf8(p, remaining, &cp);
+}
+
+// Capture records a search of the state reports: a failed compilation may
+// leave one capture more than a compiled state has, and garbage must not size
+// the frame.
+inline int32_t recordCount(const ZunRegExpState* state) {
+    const int32_t n = state->captureCount;
+    return n < 1 ? 1 : n > RE_MAX_CAPTURES + 1 ? RE_MAX_CAPTURES + 1 : n;
 }
 
 // Not a status of the interface: the pass stopped where the failure memo
@@ -186,10 +167,7 @@ ZunStatus searchPass(const u8* pSrc, int srcLen, ZunRegExpState* pState, ZunRegE
     if (prepared->mark != RE_PREPARED_MARK || !(shortcuts & RE_SHORTCUT_PREPARED)) prepared = nullptr;
     const int32_t depthLeft = bounds == kUnbounded ? RE_UNBOUNDED : state->matchLimit / 4;
     const bool global = (state->flags & RE_FLAG_GLOBAL) != 0;
-    // A failed compilation may leave one capture more than a compiled state has.
-    int32_t captureCount = state->captureCount;
-    if (captureCount < 1) captureCount = 1;
-    if (captureCount > RE_MAX_CAPTURES + 1) captureCount = RE_MAX_CAPTURES + 1;
+    const int32_t captureCount = recordCount(state);
     Literal lit;
 
     if ((shortcuts & RE_SHORTCUT_LITERAL_PROGRAM) && !global &&
@@ -305,9 +283,7 @@ __attribute__((noinline)) ZunStatus runDriver(const u8* pSrc, int srcLen, const 
     const int firstAlternativeEnd = facts.firstAlternativeEnd;
 
     // The working records live in this frame, sized by the program.
-    int32_t captureCount = state->captureCount;
-    if (captureCount < 1) captureCount = 1;
-    if (captureCount > RE_MAX_CAPTURES + 1) captureCount = RE_MAX_CAPTURES + 1;
+    const int32_t captureCount = recordCount(state);
     int32_t groupSlots = prepared ? prepared->groupSlots : regexpGroupSlots(nodes, programLength);
     if (groupSlots > RE_MAX_GROUP_SLOTS + 1) groupSlots = RE_MAX_GROUP_SLOTS + 1;
     auto* captures = static_cast<RegExpCapture*>(__builtin_alloca(sizeof(RegExpCapture) * size_t(captureCount)));
@@ -386,13 +362,20 @@ __attribute__((noinline)) ZunStatus runDriver(const u8* pSrc, int srcLen, const 
         if (single && (!utf8 || first < 0x80 || first >= 0xC0)) ctx.caselessLead = &nodes[0];
     }
 
+    // An abort ends the call, unless the memo asks for the pass with its table.
+    const auto aborted = [&]() -> ZunStatus {
+        if (memo.status == 2) return kWantsMemoTable;
+        *pNumMatch = 0;
+        return zunStsMatchLimitExceeded;
+    };
+
     if (!global) {
         const int32_t records = *pNumMatch < ctx.captureCount ? *pNumMatch : ctx.captureCount;
         const int r = regexpExec(stretch, len, &ctx, anchorMode, firstAlternativeEnd);
+        if (r == RE_ABORTED) return aborted();
         if (r != RE_MATCHED) {
-            if (r == RE_ABORTED && memo.status == 2) return kWantsMemoTable;
             *pNumMatch = 0;
-            return r == RE_ABORTED ? zunStsMatchLimitExceeded : zunStsOk;
+            return zunStsOk;
         }
         copyRecords(ctx, 0, records, pMatch);
         *pNumMatch = records;
@@ -413,11 +396,7 @@ __attribute__((noinline)) ZunStatus runDriver(const u8* pSrc, int srcLen, const 
         ctx.searchStart = pos;
         int r = regexpExec(pos, rem, &ctx, anchorMode, firstAlternativeEnd);
         if (r == RE_NO_MATCH) break;
-        if (r == RE_ABORTED) {
-            if (memo.status == 2) return kWantsMemoTable;
-            *pNumMatch = 0;
-            return zunStsMatchLimitExceeded;
-        }
+        if (r == RE_ABORTED) return aborted();
         int32_t n = count + per < cap ? count + per : cap;
         copyRecords(ctx, first, n - count, pMatch + count);
         count = n;
@@ -438,11 +417,7 @@ __attribute__((noinline)) ZunStatus runDriver(const u8* pSrc, int srcLen, const 
             r = regexpExec(s, step, &ctx, anchorMode, firstAlternativeEnd);
             ctx.notEmpty = 0;
             ctx.tailBytes = 0;
-            if (r == RE_ABORTED) {
-                if (memo.status == 2) return kWantsMemoTable;
-                *pNumMatch = 0;
-                return zunStsMatchLimitExceeded;
-            }
+            if (r == RE_ABORTED) return aborted();
             if (r == RE_MATCHED) {
                 n = count + per < cap ? count + per : cap;
                 copyRecords(ctx, first, n - count, pMatch + count);

@@ -17,6 +17,11 @@ inline int regexpCharStep(const u8* p, int remaining, bool utf8) {
     return decodeUtf8(p, remaining, &cp);
 }
 
+// Index of the first byte of p[0..len) the filter may let begin a match, or
+// len: ASCII members are found by nibbles, and when some byte of 0x80 or more
+// passes, every such byte counts.
+int regexpFindFilterByte(const RegExpStartFilter* filter, const u8* p, int len);
+
 // Moves p to the next start position the filter lets through (p itself when
 // it passes); false when none is left before the end of the subject.
 bool regexpSkipToCandidate(const RegExpStartFilter* filter, const RegExpMatchContext* ctx, const u8** pp, int* prem);

@@ -42,19 +42,26 @@ inline __m128i nonMembers(__m128i v, __m128i lowTable) {
     return _mm_cmpeq_epi8(_mm_and_si128(low, high), _mm_setzero_si128());
 }
 
-// First byte of p[0..len) in an ASCII-only member set, or len.
-int findAsciiMember(const RegExpStartFilter* filter, const u8* p, int len) {
+
+}  // namespace
+
+int regexpFindFilterByte(const RegExpStartFilter* filter, const u8* p, int len) {
     int i = 0;
-    const __m128i lowTable = _mm_loadu_si128(reinterpret_cast<const __m128i*>(filter->lowNibble));
-    for (; i + 16 <= len; i += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        const __m128i none = nonMembers(v, lowTable);
-        const u32 hits = u32(~_mm_movemask_epi8(none)) & 0xFFFF;
-        if (hits) return i + int(lowestBit(hits));
+    if (!filter->pendingClass) {  // no nibble table while a class is still to be asked
+        const __m128i lowTable = _mm_loadu_si128(reinterpret_cast<const __m128i*>(filter->lowNibble));
+        const u32 highMask = filter->highMembers ? 0xFFFF : 0;
+        for (; i + 16 <= len; i += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            const u32 hits = (u32(~_mm_movemask_epi8(nonMembers(v, lowTable))) & 0xFFFF) |
+                             (u32(_mm_movemask_epi8(v)) & highMask);
+            if (hits) return i + int(lowestBit(hits));
+        }
     }
-    while (i < len && !filter->member[p[i]]) ++i;
+    while (i < len && !filter->member[p[i]]) ++i;  // a class not asked yet (2) counts as passing
     return i;
 }
+
+namespace {
 
 // Next position from p (inclusive) whose byte is first[0] or first[nFirst - 1]
 // and whose next byte is one of second[0..nSecond), or -1.
@@ -167,7 +174,7 @@ bool regexpSkipToCandidate(const RegExpStartFilter* filter, const RegExpMatchCon
         }
         if (!filter->highMembers) {
             // Only ASCII bytes pass, and an ASCII byte always starts a character.
-            int i = findAsciiMember(filter, p, rem);
+            int i = regexpFindFilterByte(filter, p, rem);
             if (i == rem) return false;
             p += i;
             rem -= i;
