@@ -3,7 +3,8 @@
 // the far end (the last byte forwards, the first byte backwards); substring
 // searches run on an English novel with needles of 1 to 16 bytes that are
 // absent or occur once near the end; byte-set searches run on random bytes
-// outside the set, beside strcspn. Every benchmark checks its answer once.
+// outside the set, beside strcspn and, backwards, beside the byte-set search
+// as it was before its nibble tables. Every benchmark checks its answer once.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "bench_data.h"
+#include "find_any_before.h"
 #include "zunch.h"
 
 namespace {
@@ -330,6 +332,15 @@ void BM_zunsFindRevCAny_8u(benchmark::State& s) {
     });
 }
 
+// The reverse search before the nibble tables, on the same data in the same run.
+void BM_beforeFindRevCAny_8u(benchmark::State& s) {
+    runSet(s, [](const uint8_t* p, int n, const std::string& set) {
+        int i;
+        before::findRevCAny(p, n, u8p(set), int(set.size()), &i);
+        return i;
+    });
+}
+
 void setArgs(benchmark::internal::Benchmark* b) {
     for (int n : {1, 4, 9, 10, 17, 32, 64})
         for (int size : {16, 256, 4096, 65536, 4 << 20}) b->Args({size, Ascii, n});
@@ -339,6 +350,7 @@ void setArgs(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_zunsFindCAny_8u)->Apply(setArgs);
 BENCHMARK(BM_strcspn)->Apply(setArgs);
 BENCHMARK(BM_zunsFindRevCAny_8u)->Apply(setArgs);
+BENCHMARK(BM_beforeFindRevCAny_8u)->Apply(setArgs);
 
 }  // namespace
 
