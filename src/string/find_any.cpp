@@ -328,10 +328,15 @@ constexpr LaneBytes highBitOfLane = {{1, 2, 4, 8, 16, 32, 64, 128, 1, 2, 4, 8, 1
 // Lanes 0..7 from byte 0, lanes 8..15 from byte 8.
 constexpr LaneBytes spreadHalves = {{0, 0, 0, 0, 0, 0, 0, 0, 8, 8, 8, 8, 8, 8, 8, 8}};
 
-template <bool Forward>
-int nibbleSearch(const u8* s, int n, const u8* set, int setLen) {
-    // Two loads and ORs per set byte; four accumulators per table keep the
-    // OR chains short.
+// The two low-nibble tables: lane l of `lower` holds bit h for every set
+// byte h << 4 | l below 0x80, `upper` bit h - 8 for those from 0x80.
+struct LowTables {
+    Vec lower, upper;
+};
+
+// Two loads and ORs per set byte; four accumulators per table keep the OR
+// chains short.
+inline LowTables lowTablesByMember(const u8* set, int setLen) {
     Vec lo[4], up[4];
     for (int j = 0; j < 4; ++j) lo[j] = up[j] = _mm_setzero_si128();
     int k = 0;
@@ -347,8 +352,46 @@ int nibbleSearch(const u8* s, int n, const u8* set, int setLen) {
         lo[0] = _mm_or_si128(lo[0], constant(e.lower));
         up[0] = _mm_or_si128(up[0], constant(e.upper));
     }
-    const Vec lower = _mm_or_si128(_mm_or_si128(lo[0], lo[1]), _mm_or_si128(lo[2], lo[3]));
-    const Vec upper = _mm_or_si128(_mm_or_si128(up[0], up[1]), _mm_or_si128(up[2], up[3]));
+    return {_mm_or_si128(_mm_or_si128(lo[0], lo[1]), _mm_or_si128(lo[2], lo[3])),
+            _mm_or_si128(_mm_or_si128(up[0], up[1]), _mm_or_si128(up[2], up[3]))};
+}
+
+// One byte store per set byte into a 256-byte membership map, then the
+// tables from the map's sixteen rows: row h (the bytes h << 4 .. h << 4 | 15,
+// 0xFF for members) masked to bit h mod 8 and ORed into its half's table.
+// The rows cost the same for any set, so this pays for large sets only.
+inline LowTables lowTablesByMap(const u8* set, int setLen) {
+    alignas(16) u8 map[256];
+    const Vec zero = _mm_setzero_si128();
+    for (int k = 0; k < 256; k += 16) storeAligned(map + k, zero);
+    int k = 0;
+    for (; setLen - k >= 8; k += 8) {
+        const u64 w = load64(set + k);  // eight set bytes per load
+        for (int j = 0; j < 8; ++j) map[u8(w >> 8 * j)] = 0xFF;
+    }
+    for (; k < setLen; ++k) map[set[k]] = 0xFF;
+    Vec half[2];
+    for (int t = 0; t < 2; ++t) {
+        Vec a = zero, b = zero;
+        for (int h = 0; h < 8; h += 2) {
+            a = _mm_or_si128(a, _mm_and_si128(loadAligned(map + 128 * t + 16 * h), constant(bitInAll[h].lane)));
+            b = _mm_or_si128(b, _mm_and_si128(loadAligned(map + 128 * t + 16 * (h + 1)), constant(bitInAll[h + 1].lane)));
+        }
+        half[t] = _mm_or_si128(a, b);
+    }
+    return {half[0], half[1]};
+}
+
+// The rows are read back right after the byte stores, which stalls the
+// loads until the stores have drained. Measured at 256 and 4096 source bytes:
+// the map is 1.7x slower than member by member for 32 set bytes, 1.2x for 64,
+// level at 128 and 1.3x faster for 200.
+constexpr int mapBuildFrom = 128;
+
+template <bool Forward>
+int nibbleSearch(const u8* s, int n, const u8* set, int setLen) {
+    const LowTables tables = setLen >= mapBuildFrom ? lowTablesByMap(set, setLen) : lowTablesByMember(set, setLen);
+    const Vec lower = tables.lower, upper = tables.upper;
     // High nibble h occurs exactly when bit h mod 8 is set in some lane of its
     // half's table: OR the lanes of each table into byte 0 (lower) and byte 8
     // (upper), then spread them over lanes 0..7 and 8..15.
