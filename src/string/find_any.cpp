@@ -43,49 +43,65 @@ int findAnyRevLoop(const u8* pSrc, int srcLen, const u8* pAnyOf, int anyOfLen) {
 inline u32 nonZeroLanes(Vec hits) { return ~laneMask(_mm_cmpeq_epi8(hits, _mm_setzero_si128())) & 0xFFFFu; }
 
 // ---- scans shared by the vector methods ----
-// A matcher maps a 16-byte block to `hits`, non-zero exactly in member lanes.
-// The source has 16 bytes or more. A last partial block is covered by the
-// block ending at the last byte (forward) or starting at the first (backward);
-// its lanes that were scanned already hold no member.
+// A matcher maps a 16-byte block to `hits`, whose member lanes are non-zero
+// (all ones where the matcher says `fullLanes`, so that the byte mask reads
+// them directly). The source has 16 bytes or more. The scan reads one
+// unaligned block at its start, then aligned blocks (they overlap the first
+// by up to 15 bytes; aligned loads can be operands of the lookups), and covers
+// a last partial block by the block ending at the last byte (forward) or
+// starting at the first (backward). Lanes read twice were found to hold no
+// member the first time, so the first hit in scan order is the answer.
+
+template <class Match>
+inline u32 memberLanes(Vec hits) {
+    return Match::fullLanes ? laneMask(hits) : nonZeroLanes(hits);
+}
+
+template <class Match>
+inline int firstOf4(const Match& m, const u8* p) {  // -1 or the lowest member lane of p[0..63]
+    const Vec h0 = m.hits(loadAligned(p)), h1 = m.hits(loadAligned(p + 16));
+    const Vec h2 = m.hits(loadAligned(p + 32)), h3 = m.hits(loadAligned(p + 48));
+    if (!memberLanes<Match>(_mm_or_si128(_mm_or_si128(h0, h1), _mm_or_si128(h2, h3)))) return -1;
+    const u64 k = u64(memberLanes<Match>(h0)) | u64(memberLanes<Match>(h1)) << 16 |
+                  u64(memberLanes<Match>(h2)) << 32 | u64(memberLanes<Match>(h3)) << 48;
+    return lowestBit64(k);
+}
+
+template <class Match>
+inline int lastOf4(const Match& m, const u8* p) {  // -1 or the highest member lane of p[0..63]
+    const Vec h0 = m.hits(loadAligned(p)), h1 = m.hits(loadAligned(p + 16));
+    const Vec h2 = m.hits(loadAligned(p + 32)), h3 = m.hits(loadAligned(p + 48));
+    if (!memberLanes<Match>(_mm_or_si128(_mm_or_si128(h0, h1), _mm_or_si128(h2, h3)))) return -1;
+    const u64 k = u64(memberLanes<Match>(h0)) | u64(memberLanes<Match>(h1)) << 16 |
+                  u64(memberLanes<Match>(h2)) << 32 | u64(memberLanes<Match>(h3)) << 48;
+    return highestBit64(k);
+}
 
 template <class Match>
 int scanForward(const Match& m, const u8* s, int n) {
-    int i = 0;
-    for (; n - i >= 64; i += 64) {
-        const Vec h0 = m.hits(loadUnaligned(s + i)), h1 = m.hits(loadUnaligned(s + i + 16));
-        const Vec h2 = m.hits(loadUnaligned(s + i + 32)), h3 = m.hits(loadUnaligned(s + i + 48));
-        if (nonZeroLanes(_mm_or_si128(_mm_or_si128(h0, h1), _mm_or_si128(h2, h3)))) {
-            const u64 k = u64(nonZeroLanes(h0)) | u64(nonZeroLanes(h1)) << 16 | u64(nonZeroLanes(h2)) << 32 |
-                          u64(nonZeroLanes(h3)) << 48;
-            return i + lowestBit64(k);
-        }
-    }
-    for (; n - i >= 16; i += 16)
-        if (u32 k = nonZeroLanes(m.hits(loadUnaligned(s + i)))) return i + lowestBit(k);
-    if (i < n) {
-        const int last = n - 16;
-        if (u32 k = nonZeroLanes(m.hits(loadUnaligned(s + last)))) return last + lowestBit(k);
-    }
+    if (u32 k = memberLanes<Match>(m.hits(loadUnaligned(s)))) return lowestBit(k);
+    const u8* const end = s + n;
+    const u8* p = s + 16 - misalignDown(s);  // first aligned block after the first block's start
+    for (; end - p >= 64; p += 64)
+        if (int j = firstOf4(m, p); j >= 0) return int(p - s) + j;
+    for (; end - p >= 16; p += 16)
+        if (u32 k = memberLanes<Match>(m.hits(loadAligned(p)))) return int(p - s) + lowestBit(k);
+    if (p < end)
+        if (u32 k = memberLanes<Match>(m.hits(loadUnaligned(end - 16)))) return n - 16 + lowestBit(k);
     return -1;
 }
 
 template <class Match>
 int scanBackward(const Match& m, const u8* s, int n) {
-    int end = n;  // blocks end here and run downward
-    for (; end >= 64; end -= 64) {
-        const u8* p = s + end - 64;
-        const Vec h0 = m.hits(loadUnaligned(p)), h1 = m.hits(loadUnaligned(p + 16));
-        const Vec h2 = m.hits(loadUnaligned(p + 32)), h3 = m.hits(loadUnaligned(p + 48));
-        if (nonZeroLanes(_mm_or_si128(_mm_or_si128(h0, h1), _mm_or_si128(h2, h3)))) {
-            const u64 k = u64(nonZeroLanes(h0)) | u64(nonZeroLanes(h1)) << 16 | u64(nonZeroLanes(h2)) << 32 |
-                          u64(nonZeroLanes(h3)) << 48;
-            return end - 64 + highestBit64(k);
-        }
-    }
-    for (; end >= 16; end -= 16)
-        if (u32 k = nonZeroLanes(m.hits(loadUnaligned(s + end - 16)))) return end - 16 + highestBit(k);
-    if (end > 0)
-        if (u32 k = nonZeroLanes(m.hits(loadUnaligned(s)))) return highestBit(k);
+    if (u32 k = memberLanes<Match>(m.hits(loadUnaligned(s + n - 16)))) return n - 16 + highestBit(k);
+    const u8* p = s + n - 1;
+    p -= misalignDown(p);  // blocks end here and run downward; p >= s + n - 16
+    for (; p - s >= 64; p -= 64)
+        if (int j = lastOf4(m, p - 64); j >= 0) return int(p - s) - 64 + j;
+    for (; p - s >= 16; p -= 16)
+        if (u32 k = memberLanes<Match>(m.hits(loadAligned(p - 16)))) return int(p - s) - 16 + highestBit(k);
+    if (p > s)
+        if (u32 k = memberLanes<Match>(m.hits(loadUnaligned(s)))) return highestBit(k);
     return -1;
 }
 
@@ -93,6 +109,7 @@ int scanBackward(const Match& m, const u8* s, int n) {
 
 template <int N>
 struct BroadcastMatch {
+    static constexpr bool fullLanes = true;
     Vec v[N];
     explicit BroadcastMatch(const u8* pAnyOf) {
         for (int k = 0; k < N; ++k) v[k] = broadcastByte(pAnyOf[k]);
@@ -301,6 +318,7 @@ enum class LowLookup {
 // stands for one high nibble and the halves can share one low table.
 template <LowLookup Form>
 struct NibbleMatch {
+    static constexpr bool fullLanes = false;
     Vec lower, upper, high;
     Vec hits(Vec block) const {
         const Vec nibble = _mm_set1_epi8(0x0F);
@@ -388,10 +406,71 @@ inline LowTables lowTablesByMap(const u8* set, int setLen) {
 // level at 128 and 1.3x faster for 200.
 constexpr int mapBuildFrom = 128;
 
+// ---- slots: set bytes with distinct low nibbles ----
+
+// When no two different set bytes share a low nibble, lane l of one table
+// holds the set byte with low nibble l, and a byte b is a member exactly when
+// table[b & 15] == b: one lookup and one compare per block. A lane without a
+// set byte holds l ^ 1, which no byte with low nibble l equals. With no set
+// byte above 0x7F the raw byte is the index: pshufb gives 0 for lanes from
+// 0x80, which are then no members either.
+template <bool RawIndex>
+struct SlotMatch {
+    static constexpr bool fullLanes = true;
+    Vec slots;
+    Vec hits(Vec block) const {
+        const Vec index = RawIndex ? block : _mm_and_si128(block, _mm_set1_epi8(0x0F));
+        return _mm_cmpeq_epi8(_mm_shuffle_epi8(slots, index), block);
+    }
+};
+
+constexpr LaneBytes emptySlots = {{1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14}};
+constexpr LaneBytes laneNumber = {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}};
+// For a byte with one bit k set: k << 4, looked up by its low and its high nibble.
+constexpr LaneBytes bitToHighLow = {{0, 0x00, 0x10, 0, 0x20, 0, 0, 0, 0x30, 0, 0, 0, 0, 0, 0, 0}};
+constexpr LaneBytes bitToHighHigh = {{0, 0x40, 0x50, 0, 0x60, 0, 0, 0, 0x70, 0, 0, 0, 0, 0, 0, 0}};
+
+// The slot table from the low-nibble tables, or false when a lane of them
+// holds more than one set byte (a bit in both halves or two bits in one).
+// The tables already fold repeated set bytes, so the test costs a few
+// vector operations and the set is read only once.
+inline bool slotsFromTables(Vec lower, Vec upper, Vec* table) {
+    const Vec zero = _mm_setzero_si128();
+    const Vec lowerEmpty = _mm_cmpeq_epi8(lower, zero), upperEmpty = _mm_cmpeq_epi8(upper, zero);
+    const Vec either = _mm_or_si128(lower, upper);
+    const Vec singleBit = _mm_cmpeq_epi8(_mm_and_si128(either, _mm_add_epi8(either, _mm_cmpeq_epi8(zero, zero))), zero);
+    if (laneMask(_mm_and_si128(_mm_or_si128(lowerEmpty, upperEmpty), singleBit)) != 0xFFFF) return false;
+    // Lane l with bit k of its half: the byte (half << 7) | k << 4 | l.
+    const Vec nibble = _mm_set1_epi8(0x0F);
+    const Vec high = _mm_or_si128(_mm_shuffle_epi8(constant(bitToHighLow.lane), _mm_and_si128(either, nibble)),
+                                  _mm_shuffle_epi8(constant(bitToHighHigh.lane), _mm_and_si128(_mm_srli_epi16(either, 4), nibble)));
+    const Vec byte = _mm_or_si128(_mm_or_si128(high, constant(laneNumber.lane)), _mm_andnot_si128(upperEmpty, _mm_set1_epi8(char(0x80))));
+    const Vec empty = _mm_cmpeq_epi8(either, zero);
+    *table = _mm_or_si128(_mm_andnot_si128(empty, byte), _mm_and_si128(empty, constant(emptySlots.lane)));
+    return true;
+}
+
+// How the nibble method may answer: with the slots when the set fits them
+// (the library's choice), never (the nibble forms alone), or only (-2 when the
+// set does not fit).
+enum class SlotUse { Allowed, Never, Only };
+
 template <bool Forward>
-int nibbleSearch(const u8* s, int n, const u8* set, int setLen) {
+int nibbleSearch(const u8* s, int n, const u8* set, int setLen, SlotUse slotUse) {
     const LowTables tables = setLen >= mapBuildFrom ? lowTablesByMap(set, setLen) : lowTablesByMember(set, setLen);
     const Vec lower = tables.lower, upper = tables.upper;
+    if (slotUse != SlotUse::Never) {
+        Vec slots;
+        if (slotsFromTables(lower, upper, &slots)) {
+            if (laneMask(_mm_cmpeq_epi8(upper, _mm_setzero_si128())) == 0xFFFF) {
+                const SlotMatch<true> m{slots};
+                return Forward ? scanForward(m, s, n) : scanBackward(m, s, n);
+            }
+            const SlotMatch<false> m{slots};
+            return Forward ? scanForward(m, s, n) : scanBackward(m, s, n);
+        }
+        if (slotUse == SlotUse::Only) return -2;
+    }
     // High nibble h occurs exactly when bit h mod 8 is set in some lane of its
     // half's table: OR the lanes of each table into byte 0 (lower) and byte 8
     // (upper), then spread them over lanes 0..7 and 8..15.
@@ -433,6 +512,8 @@ int nibbleSearch(const u8* s, int n, const u8* set, int setLen) {
     return Forward ? scanForward(m, s, n) : scanBackward(m, s, n);
 }
 
+
+
 template <bool Forward>
 int search(FindAnyMethod method, const u8* s, int n, const u8* set, int setLen) {
     if (n == 0 || setLen == 0) return -1;
@@ -442,7 +523,11 @@ int search(FindAnyMethod method, const u8* s, int n, const u8* set, int setLen) 
     switch (method) {
     case FindAnyMethod::Broadcast:
         return setLen <= 4 ? broadcastSearch<Forward>(s, n, set, setLen) : shortBroadcast<Forward>(s, n, set, setLen);
-    case FindAnyMethod::Nibbles: return nibbleSearch<Forward>(s, n, set, setLen);
+    case FindAnyMethod::Slots: {
+        const int r = nibbleSearch<Forward>(s, n, set, setLen, SlotUse::Only);
+        return r != -2 ? r : Forward ? findAnyLoop(s, n, set, setLen) : findAnyRevLoop(s, n, set, setLen);
+    }
+    case FindAnyMethod::Nibbles: return nibbleSearch<Forward>(s, n, set, setLen, SlotUse::Never);
     case FindAnyMethod::FlagTable: break;
     }
     return Forward ? findAnyTable(s, n, set, setLen) : findAnyRevTable(s, n, set, setLen);
@@ -451,6 +536,14 @@ int search(FindAnyMethod method, const u8* s, int n, const u8* set, int setLen) 
 inline FindAnyMethod methodFor(int srcLen, int anyOfLen) {
     if (anyOfLen <= 4 || (srcLen < shortSource && anyOfLen <= 16)) return FindAnyMethod::Broadcast;
     return flagTablePays(srcLen, anyOfLen) ? FindAnyMethod::FlagTable : FindAnyMethod::Nibbles;
+}
+
+// The chosen method; the nibble method answers with the slots when the set fits.
+template <bool Forward>
+int searchBySize(const u8* s, int n, const u8* set, int setLen) {
+    const FindAnyMethod method = methodFor(n, setLen);
+    if (method == FindAnyMethod::Nibbles && n >= 16) return nibbleSearch<Forward>(s, n, set, setLen, SlotUse::Allowed);
+    return search<Forward>(method, s, n, set, setLen);
 }
 
 }  // namespace
@@ -479,12 +572,12 @@ inline bool shortPath(int srcLen, int anyOfLen) {
 
 int findAny(const u8* pSrc, int srcLen, const u8* pAnyOf, int anyOfLen) {
     if (shortPath(srcLen, anyOfLen)) return shortBroadcast<true>(pSrc, srcLen, pAnyOf, anyOfLen);
-    return search<true>(methodFor(srcLen, anyOfLen), pSrc, srcLen, pAnyOf, anyOfLen);
+    return searchBySize<true>(pSrc, srcLen, pAnyOf, anyOfLen);
 }
 
 int findAnyRev(const u8* pSrc, int srcLen, const u8* pAnyOf, int anyOfLen) {
     if (shortPath(srcLen, anyOfLen)) return shortBroadcast<false>(pSrc, srcLen, pAnyOf, anyOfLen);
-    return search<false>(methodFor(srcLen, anyOfLen), pSrc, srcLen, pAnyOf, anyOfLen);
+    return searchBySize<false>(pSrc, srcLen, pAnyOf, anyOfLen);
 }
 
 }  // namespace zun

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <zunch.h>
 
+#include <algorithm>
 #include <climits>
 #include <random>
 #include <string>
@@ -101,11 +102,13 @@ TEST(FindAny, SingleMemberIsFoundFromBothEnds) {
 }
 
 using zun::FindAnyMethod;
-constexpr FindAnyMethod kMethods[] = {FindAnyMethod::Broadcast, FindAnyMethod::Nibbles, FindAnyMethod::FlagTable};
+constexpr FindAnyMethod kMethods[] = {FindAnyMethod::Broadcast, FindAnyMethod::Slots, FindAnyMethod::Nibbles,
+                                      FindAnyMethod::FlagTable};
 
 const char* nameOf(FindAnyMethod m) {
     switch (m) {
     case FindAnyMethod::Broadcast: return "broadcast";
+    case FindAnyMethod::Slots: return "slots";
     case FindAnyMethod::Nibbles: return "nibbles";
     case FindAnyMethod::FlagTable: return "flag table";
     }
@@ -129,6 +132,12 @@ std::vector<std::vector<uint8_t>> setsOfEveryShape(std::mt19937& rng) {
         {0x05, 0x85, 0x1A, 0x9B, 0x2C, 0x3D, 0xE0, 0x6F, 0x61, 0x0E},
         // the corners
         {0x00, 0x80, 0x0F, 0x8F, 0x70, 0xF0, 0x7F, 0xFF},
+        // one byte per low nibble: both halves, ASCII only, repeats, 0x00 beside
+        // the filler of the empty lanes
+        {0x80, 0x91, 0xA2, 0x03, 0xF4, 0x65, 0xE6, 0x17, 0xC8, 0x09, 0xBA, 0x2B, 0xDC, 0x4D, 0x7E, 0xFF},
+        zuntest::bytesOf("ZQX@#%$&["), {'x', 'x', 'y', 'x', 'y'}, {0x00, 0x11, 0x22, 0x33}, {0x01, 0x10, 0x03, 0x02, 0x7F},
+        // two bytes share a low nibble, seen by the slots only after the first
+        {0x41, 0x42, 0x43, 0x44, 0x45, 0x46, 0x47, 0x48, 0x49, 0x4A, 0x4B, 0x4C, 0x4D, 0x4E, 0x4F, 0x51},
     };
     for (int size : {5, 7, 9, 11, 12, 13, 15, 16, 17, 40, 100, 128, 200, 255}) sets.push_back(zuntest::randomBytes(rng, size, 0, 255));
     std::vector<uint8_t> all(256);
@@ -194,6 +203,35 @@ TEST(FindAny, NibbleTablesAreExactForEveryByteValue) {
                     << "value " << v << " round " << round << " len " << len;
                 ASSERT_EQ(zun::findAnyRevBy(FindAnyMethod::Nibbles, block.data(), len, members.data(), setLen), wantRev)
                     << "value " << v << " round " << round << " len " << len;
+            }
+        }
+    }
+}
+
+// The same for the slots, with sets of 1 to 16 different bytes whose low
+// nibbles differ, some repeated, above 0x7F or not.
+TEST(FindAny, SlotsAreExactForEveryByteValue) {
+    std::mt19937 rng(47);
+    for (int round = 0; round < 60; ++round) {
+        std::vector<uint8_t> nibbles(16);
+        for (int l = 0; l < 16; ++l) nibbles[l] = uint8_t(l);
+        std::shuffle(nibbles.begin(), nibbles.end(), rng);
+        const int distinct = 1 + int(rng() % 16);
+        const uint8_t highMask = round % 2 ? 0x70 : 0xF0;  // ASCII only, or any
+        std::vector<uint8_t> members;
+        for (int k = 0; k < distinct; ++k) members.push_back(uint8_t((rng() & highMask) | nibbles[k]));
+        while (members.size() < 24 && rng() % 3 == 0) members.push_back(members[rng() % members.size()]);
+        std::shuffle(members.begin(), members.end(), rng);
+        bool isMember[256] = {};
+        for (uint8_t b : members) isMember[b] = true;
+        const int setLen = int(members.size());
+        for (int len : {64, 1000}) {
+            for (int v = 0; v < 256; ++v) {
+                const std::vector<uint8_t> block(static_cast<size_t>(len), static_cast<uint8_t>(v));
+                ASSERT_EQ(zun::findAnyBy(FindAnyMethod::Slots, block.data(), len, members.data(), setLen),
+                          isMember[v] ? 0 : -1) << "value " << v << " round " << round;
+                ASSERT_EQ(zun::findAnyRevBy(FindAnyMethod::Slots, block.data(), len, members.data(), setLen),
+                          isMember[v] ? len - 1 : -1) << "value " << v << " round " << round;
             }
         }
     }
