@@ -46,8 +46,9 @@ inline u32 nonZeroLanes(Vec hits) { return ~laneMask(_mm_cmpeq_epi8(hits, _mm_se
 // A matcher maps a 16-byte block to `hits`, whose member lanes are non-zero
 // (all ones where the matcher says `fullLanes`, so that the byte mask reads
 // them directly). The source has 16 bytes or more. The scan reads one
-// unaligned block at its start, then aligned blocks (they overlap the first
-// by up to 15 bytes; aligned loads can be operands of the lookups), and covers
+// unaligned block at its start unless that is aligned, then aligned blocks
+// (they overlap the first by up to 15 bytes; aligned loads can be operands of
+// the lookups), and covers
 // a last partial block by the block ending at the last byte (forward) or
 // starting at the first (backward). Lanes read twice were found to hold no
 // member the first time, so the first hit in scan order is the answer.
@@ -79,9 +80,12 @@ inline int lastOf4(const Match& m, const u8* p) {  // -1 or the highest member l
 
 template <class Match>
 int scanForward(const Match& m, const u8* s, int n) {
-    if (u32 k = memberLanes<Match>(m.hits(loadUnaligned(s)))) return lowestBit(k);
     const u8* const end = s + n;
-    const u8* p = s + 16 - misalignDown(s);  // first aligned block after the first block's start
+    const u8* p = s;
+    if (const size_t skew = misalignDown(s)) {
+        if (u32 k = memberLanes<Match>(m.hits(loadUnaligned(s)))) return lowestBit(k);
+        p += 16 - skew;  // the first aligned block after the first block's start
+    }
     for (; end - p >= 64; p += 64)
         if (int j = firstOf4(m, p); j >= 0) return int(p - s) + j;
     for (; end - p >= 16; p += 16)
@@ -93,9 +97,11 @@ int scanForward(const Match& m, const u8* s, int n) {
 
 template <class Match>
 int scanBackward(const Match& m, const u8* s, int n) {
-    if (u32 k = memberLanes<Match>(m.hits(loadUnaligned(s + n - 16)))) return n - 16 + highestBit(k);
-    const u8* p = s + n - 1;
-    p -= misalignDown(p);  // blocks end here and run downward; p >= s + n - 16
+    const u8* p = s + n;  // blocks end here and run downward
+    if (const size_t skew = misalignDown(p)) {
+        if (u32 k = memberLanes<Match>(m.hits(loadUnaligned(s + n - 16)))) return n - 16 + highestBit(k);
+        p -= skew;  // the last aligned block before the first block's end
+    }
     for (; p - s >= 64; p -= 64)
         if (int j = lastOf4(m, p - 64); j >= 0) return int(p - s) - 64 + j;
     for (; p - s >= 16; p -= 16)
@@ -459,7 +465,8 @@ template <bool Forward>
 int nibbleSearch(const u8* s, int n, const u8* set, int setLen, SlotUse slotUse) {
     const LowTables tables = setLen >= mapBuildFrom ? lowTablesByMap(set, setLen) : lowTablesByMember(set, setLen);
     const Vec lower = tables.lower, upper = tables.upper;
-    if (slotUse != SlotUse::Never) {
+    // Larger sets fit the slots only with repeated bytes; they skip the test.
+    if (slotUse == SlotUse::Only || (slotUse == SlotUse::Allowed && setLen <= 16)) {
         Vec slots;
         if (slotsFromTables(lower, upper, &slots)) {
             if (laneMask(_mm_cmpeq_epi8(upper, _mm_setzero_si128())) == 0xFFFF) {
@@ -538,9 +545,10 @@ inline FindAnyMethod methodFor(int srcLen, int anyOfLen) {
     return flagTablePays(srcLen, anyOfLen) ? FindAnyMethod::FlagTable : FindAnyMethod::Nibbles;
 }
 
-// The chosen method; the nibble method answers with the slots when the set fits.
+// The chosen method; the nibble method answers with the slots when the set
+// fits. Kept out of the exports so that their short-source path stays lean.
 template <bool Forward>
-int searchBySize(const u8* s, int n, const u8* set, int setLen) {
+__attribute__((noinline)) int searchBySize(const u8* s, int n, const u8* set, int setLen) {
     const FindAnyMethod method = methodFor(n, setLen);
     if (method == FindAnyMethod::Nibbles && n >= 16) return nibbleSearch<Forward>(s, n, set, setLen, SlotUse::Allowed);
     return search<Forward>(method, s, n, set, setLen);
