@@ -22,6 +22,7 @@
 
 #include "bench_data.h"
 #include "find_any_before.h"
+#include "string/find_any.h"
 #include "zunch.h"
 
 namespace {
@@ -340,6 +341,25 @@ void BM_beforeFindRevCAny_8u(benchmark::State& s) {
         return i;
     });
 }
+
+// The set-up of the table methods alone: one 16-byte block searched with the
+// tables built for it (the library itself takes broadcast compares there).
+void BM_nibbleSetUp(benchmark::State& s) {
+    runSet(s, [](const uint8_t* p, int n, const std::string& set) {
+        return zun::findAnyBy(zun::FindAnyMethod::Nibbles, p, n, u8p(set), int(set.size()));
+    });
+}
+void BM_slotSetUp(benchmark::State& s) {
+    runSet(s, [](const uint8_t* p, int n, const std::string& set) {
+        return zun::findAnyBy(zun::FindAnyMethod::Slots, p, n, u8p(set), int(set.size()));
+    });
+}
+void setUpArgs(benchmark::internal::Benchmark* b) {
+    for (int n : {9, 10, 32, 64}) b->Args({16, Ascii, n});
+    for (int n : {10, 32, 64, 128, 200}) b->Args({16, AnyByte, n});
+}
+BENCHMARK(BM_nibbleSetUp)->Apply(setUpArgs);
+BENCHMARK(BM_slotSetUp)->Args({16, Ascii, 9})->Args({16, Ascii, 10});
 
 void setArgs(benchmark::internal::Benchmark* b) {
     for (int n : {1, 4, 9, 10, 17, 32, 64})
