@@ -6,15 +6,18 @@
 // bytes so are sets of up to 16, loaded as one vector whose lanes are
 // broadcast in turn. Larger sets become two or three 16-byte tables
 // looked up with pshufb by the low and the high nibble of every source byte;
-// a lane whose lookups share a bit is a member. When the set's high nibbles
-// fall into distinct buckets h mod 8 (every set of ASCII bytes, every set
-// within 0x80..0xFF), or when no more than eight of them occur and the source
-// is long enough to pay for assigning their buckets, one table per nibble
-// suffices; otherwise the low-nibble table is split by the top bit of the
-// byte, which is exact for any of the 256 values. A large set with a short
-// source (eight or more set bytes per source byte) is cheaper through a
-// 256-entry flag table, one lookup per source byte. Every method gives the
-// same index: forward the lowest, backward the highest member position.
+// a lane whose lookups share a bit is a member. When the different set bytes
+// have different low nibbles, the tables give way to one table holding the
+// set byte of each low nibble, looked up and compared for equality. When the
+// set's high nibbles fall into distinct buckets h mod 8 (every set of ASCII
+// bytes, every set within 0x80..0xFF), or when no more than eight of them
+// occur and the source is long enough to pay for assigning their buckets, one
+// table per nibble suffices; otherwise the low-nibble table is split by the
+// top bit of the byte, which is exact for any of the 256 values. A large set
+// with a short source (eight or more set bytes per source byte) is cheaper
+// through a 256-entry flag table, one lookup per source byte. Every method
+// gives the same index: forward the lowest, backward the highest member
+// position.
 #include "string/find_any.h"
 
 #include "core/base.h"
