@@ -1,8 +1,8 @@
 // The byte-set search as it was before the nibble tables (broadcast compares
 // for one to nine set bytes, a 256-entry flag table above), kept in the
-// benchmark as the baseline the reverse search is measured against. Built with
-// the library's flags in the same binary, reached through one call that is
-// never inlined, like an export.
+// benchmark as the baseline the reverse search is measured against, compiled
+// into the same binary with the same optimisation (it needs only SSE2) and
+// reached through one call that is never inlined, like an export.
 #pragma once
 
 #include <cstdint>
