@@ -184,11 +184,13 @@ TEST(FindAny, EveryMethodAgreesWithTheReferenceAtEveryLengthAndAlignment) {
 }
 
 // Each of the 256 byte values alone in a block is a member exactly when the
-// set holds it, for sets whose high nibbles do and do not share buckets.
+// set holds it, for sets whose high nibbles do and do not share buckets, with
+// tables built set byte by set byte (below 128) and from a membership map.
 TEST(FindAny, NibbleTablesAreExactForEveryByteValue) {
     std::mt19937 rng(43);
     for (int round = 0; round < 60; ++round) {
-        auto members = zuntest::randomBytes(rng, 5 + rng() % 120, 0, 255);
+        const int size = round % 2 ? 128 + int(rng() % 128) : 5 + int(rng() % 120);
+        auto members = zuntest::randomBytes(rng, size, 0, 255);
         if (round % 3 == 0)  // upper half only: never two nibbles in one bucket
             for (auto& b : members) b |= 0x80;
         bool isMember[256] = {};
