@@ -51,10 +51,10 @@ inline u32 nonZeroLanes(Vec hits) { return ~laneMask(_mm_cmpeq_epi8(hits, _mm_se
 // them directly). The source has 16 bytes or more. The scan reads one
 // unaligned block at its start unless that is aligned, then aligned blocks
 // (they overlap the first by up to 15 bytes; aligned loads can be operands of
-// the lookups), and covers
-// a last partial block by the block ending at the last byte (forward) or
-// starting at the first (backward). Lanes read twice were found to hold no
-// member the first time, so the first hit in scan order is the answer.
+// the lookups), and covers a last partial block by the block ending at the
+// last byte (forward) or starting at the first (backward). Lanes read twice
+// were found to hold no member the first time, so the first hit in scan order
+// is the answer.
 
 template <class Match>
 inline u32 memberLanes(Vec hits) {
@@ -411,7 +411,7 @@ inline LowTables lowTablesByMap(const u8* set, int setLen) {
 
 // The rows are read back right after the byte stores, which stalls the
 // loads until the stores have drained. Measured at 256 and 4096 source bytes:
-// the map is 1.7x slower than member by member for 32 set bytes, 1.2x for 64,
+// the map is 1.6x slower than member by member for 32 set bytes, 1.2x for 64,
 // level at 128 and 1.3x faster for 200.
 constexpr int mapBuildFrom = 128;
 
@@ -521,8 +521,6 @@ int nibbleSearch(const u8* s, int n, const u8* set, int setLen, SlotUse slotUse)
     const NibbleMatch<LowLookup::Split> m{lower, upper, high};
     return Forward ? scanForward(m, s, n) : scanBackward(m, s, n);
 }
-
-
 
 template <bool Forward>
 int search(FindAnyMethod method, const u8* s, int n, const u8* set, int setLen) {
