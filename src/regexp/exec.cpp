@@ -3,8 +3,9 @@
 // wins. It takes one unit for the whole call and gives it back on 0 and 1.
 //
 // The start skips (start filter, leading run, literal barrier, property
-// start, caseless lead) only move p to a later start the plain driver would
-// also try; each is prepared per search elsewhere and switched by its own bit.
+// start, caseless lead, run automaton) only move p to a later start the
+// plain driver would also try; each is prepared per search elsewhere and
+// switched by its own bit.
 #include "regexp/caseless_find.h"
 #include "regexp/match.h"
 #include "regexp/start_filter.h"
@@ -38,6 +39,9 @@ int regexpExec(const u8* p, int remaining, RegExpMatchContext* ctx, RegExpAnchor
     // their first node, with the one unit the attempt at the first position
     // took as well.
     const RegExpNode* caselessLead = anchorMode == RE_ANCHOR_NONE ? ctx->caselessLead : nullptr;
+    // Lands on a byte the first element takes, so the filters pass it too.
+    RegExpRunAutomaton* runScan =
+        (anchorMode == RE_ANCHOR_NONE && !ctx->notEmpty && ctx->tailBytes == 0) ? ctx->runAutomaton : nullptr;
     for (;;) {
         if (barrier) {
             const u8* at = p;
@@ -45,6 +49,7 @@ int regexpExec(const u8* p, int remaining, RegExpMatchContext* ctx, RegExpAnchor
             if (p != at && filter && !regexpSkipToCandidate(filter, ctx, &p, &remaining)) break;
             if (p != at && propertyStart && !regexpPropertyStartSkip(propertyStart, utf8, &p, &remaining)) break;
         }
+        if (runScan && !regexpRunAutomatonSkip(runScan, ctx, &p, &remaining)) break;
         for (int32_t k = 1; k < ctx->captureCount; ++k) ctx->captures[k] = RegExpCapture{nullptr, -1};
         int32_t start = 0;
         u32 altFlags = flags;

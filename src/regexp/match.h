@@ -26,6 +26,7 @@
 #include "regexp/ascii_class.h"
 #include "regexp/literal_barrier.h"
 #include "regexp/property_start.h"
+#include "regexp/run_automaton.h"
 #include "regexp/node.h"
 #include "regexp/deep_resume.h"
 #include "regexp/failure_memo.h"
@@ -125,6 +126,7 @@ struct RegExpMatchContext {
     RegExpClassCache* classCache;  // facts about the classes met; null: none kept
     RegExpLiteralBarrier* barrier;  // null: no required literal with a barrier
     RegExpPropertyStart* propertyStart;  // null: no leading property test to filter starts by
+    RegExpRunAutomaton* runAutomaton;    // null: no leading run of single-byte elements to scan starts by
     const RegExpNode* caselessLead;  // a caseless string at node 0 of the only alternative, or null
     // Bounds of the call: the work budget (regexp/work_budget.h), the stack
     // (regexp/stack_bound.h), and the shortcuts that spend less allowance.

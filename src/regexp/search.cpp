@@ -350,6 +350,13 @@ __attribute__((noinline)) ZunStatus runDriver(const u8* pSrc, int srcLen, const 
         if (propertyStart.usable) ctx.propertyStart = &propertyStart;
     }
 
+    RegExpRunAutomaton runAutomaton;  // its masks are built on the first skip
+    ctx.runAutomaton = nullptr;
+    if (shortcuts & RE_SHORTCUT_RUN_AUTOMATON) {
+        regexpRunAutomaton(&ctx, &runAutomaton, len);
+        if (runAutomaton.usable) ctx.runAutomaton = &runAutomaton;
+    }
+
     // A caseless string that begins the only alternative: starts without
     // an occurrence fail on their first node.
     ctx.caselessLead = nullptr;
