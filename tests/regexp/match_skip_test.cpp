@@ -1,6 +1,7 @@
 // The skips that leave out attempts which provably fail: single-byte classes
-// from their ASCII bitmap, class repeats that try only their longest run, and
-// the required literal with a barrier. Each is switched on alone, beside the
+// from their ASCII bitmap, class repeats that try only their longest run, the
+// required literal with a barrier, and the automaton of a leading run of
+// single-byte elements. Each is switched on alone, beside the
 // flat class loop it works in, and with every shortcut, against the plain
 // engine: the same records and the same zunStsMatchLimitExceeded, also at
 // match limits around the units the skipped attempts would have held.
@@ -22,7 +23,8 @@ using zuntest::searchUsing;
 
 const uint32_t kSkips[] = {zun::RE_SHORTCUT_ASCII_CLASS, zun::RE_SHORTCUT_CLASS_LONGEST_RUN,
                            zun::RE_SHORTCUT_LITERAL_BARRIER, zun::RE_SHORTCUT_PROPERTY_START,
-                           zun::RE_SHORTCUT_CASELESS_SCAN, zun::RE_SHORTCUT_CLASS_ROWS};
+                           zun::RE_SHORTCUT_CASELESS_SCAN, zun::RE_SHORTCUT_CLASS_ROWS,
+                           zun::RE_SHORTCUT_RUN_AUTOMATON};
 
 // Every selection that exercises a skip, and how to name it.
 std::vector<std::pair<uint32_t, std::string>> selections(bool withFilter = true) {
@@ -229,6 +231,128 @@ TEST(MatchSkip, BarrierLandsOnCharacterStarts) {
             const SearchResult r = searchUsing(re.state(), c.subject, 4, bits);
             EXPECT_EQ(r, (SearchResult{zunStsOk, c.records}))
                 << name << " on \"" << c.pattern << "\" format " << c.format;
+        }
+}
+
+// A leading run of elements, most of them single-byte, each once or one or
+// more times (a few of other kinds or counts end the run), then a tail.
+std::string runPattern(std::mt19937& rng) {
+    static const char* const single[] = {"[A-Z]", "[a-z]", "\\w", "\\d", "\\s", "a", "K", "k", " ", "[a-c ]",
+                                         "[k]", "\xC3\xA9", "\xA9", "\xC3", "[a-z\\d_]", "[A-Za-z]", ",", "\n"};
+    static const char* const others[] = {"[\xC3\xA9" "a-z]", ".", "\\W", "\\p{Lu}", "(?i)[a-z]", "(?:ab)", "\\b", "^", "$"};
+    static const char* const counts[] = {"", "", "", "+", "+", "+?", "{1}", "*", "?", "{2}"};
+    static const char* const tails[] = {"", "", "\\w*", "s", "(\\w)", ".*$", "\\b", "[a-z]+ [A-Z]", "|Holmes", "x?",
+                                        "(?=,)"};
+    std::string p;
+    const int n = 1 + int(rng() % 6);
+    for (int i = 0; i < n; ++i) {
+        const bool other = rng() % 9 == 0;
+        p += other ? others[rng() % 9] : single[rng() % 18];
+        p += counts[rng() % 10];
+    }
+    return p + tails[rng() % 11];
+}
+
+std::string runSubjectPiece(std::mt19937& rng) {
+    static const char* const pieces[] = {"Sherlock", " ", "Holmes", "\n", "K", "k", "\xE2\x84\xAA", "\xFF", "\xA9",
+                                         "\xC3\xA9", "1", "_", ", ", "Ab Cd", "THe", "a", "aa", "A", "\xC3",
+                                         "Irene Adler", "s"};
+    if (rng() % 10 == 0) {
+        static const char letters[] = "abcdefghijklmnopqrstuvwxyzAK ";
+        std::string s;
+        const int len = 20 + int(rng() % 300);
+        for (int i = 0; i < len; ++i) s += letters[rng() % 29];
+        return s;
+    }
+    return pieces[rng() % 21];
+}
+
+TEST(MatchSkip, RandomLeadingRunsAgreeWithPlain) {
+    std::mt19937 rng(1789);
+    static const char* const options[] = {"", "g", "gm", "gi", "i", "m"};
+    static const int limits[] = {10000, 10000, 0, 4, 8, 16, 24, 40, 60, 100, 200, 400};
+    for (int iteration = 0; iteration < 1500; ++iteration) {
+        const std::string pattern = runPattern(rng);
+        const char* opts = options[rng() % 6];
+        Compiled re(pattern, opts);
+        if (re.status() != zunStsOk) continue;
+        for (int s = 0; s < 4; ++s) {
+            std::string subject;
+            const int pieces = 1 + int(rng() % 16);
+            for (int i = 0; i < pieces; ++i) subject += runSubjectPiece(rng);
+            if (!agreeOn(re.state(), pattern, opts, int(rng() % 2), limits[rng() % 12], subject)) return;
+        }
+    }
+}
+
+// The two-name shape and its relatives on text whose capital words run long,
+// at every limit from 0 to 800 in steps of 4: the skip must leave an attempt
+// that would abort to the plain engine.
+TEST(MatchSkip, RunShapesAgreeAtEveryLimit) {
+    // A failing capital word holds a unit per letter: each short text puts
+    // one in front of a match, so a limit that cannot hold its attempt
+    // stops the plain engine before the match.
+    const std::string texts[] = {
+        "The Adventures of Sherlock Holmes, by Mr. Watson\nIrene Adler and THe Ab Cd; B" + std::string(120, 'b') +
+            " Cc Pp" + std::string(40, 'P') + " Z" + std::string(700, 'z') +
+            " Y caf\xC3\xA9 Caf\xC3\xA9 \xE2\x84\xAA" "elvin Kelvin\xFF" "Holmes Baker Street, London.",
+        "; D" + std::string(40, 'd') + "; Sherlock Holmes",
+        "Mr R" + std::string(100, 'r') + ", Irene Adler",
+        "Q" + std::string(160, 'q') + "\nBaker Street",
+    };
+    struct Shape {
+        const char* pattern;
+        const char* options;
+    };
+    static const Shape shapes[] = {
+        {"[A-Z][a-z]+ [A-Z][a-z]+", "g"}, {"[A-Z][a-z]+ [A-Z][a-z]+", ""}, {"[A-Z][a-z]+ [A-Z][a-z]+,", "g"},
+        {"[A-Z]\\w+\\s[A-Z]", "g"},       {"K[a-z]+", "gi"},              {"[A-Z][a-z]+$", "gm"},
+        {"C[a-z]+\xC3\xA9", "g"},         {"[A-Z][a-z]+ (\\w+)", "g"},
+    };
+    for (const Shape& shape : shapes) {
+        Compiled re(shape.pattern, shape.options);
+        ASSERT_EQ(re.status(), zunStsOk) << shape.pattern;
+        for (const std::string& text : texts)
+            for (int format = 0; format <= 1; ++format)
+                for (int limit = 0; limit <= 800; limit += 4)
+                    if (!agreeOn(re.state(), shape.pattern, shape.options, format, limit, text, false)) return;
+    }
+}
+
+// What the run may take: a caseless range is no single-byte element (the
+// Kelvin sign folds to "k"), a continuation byte may not begin a start in a
+// UTF-8 subject, a lead byte may, one-or-more stays one-or-more, and a
+// second top-level alternative turns the scan off.
+TEST(MatchSkip, RunAutomatonCases) {
+    struct Case {
+        const char* pattern;
+        const char* options;
+        const char* subject;
+        int format;
+        const char* records;
+    };
+    static const Case cases[] = {
+        {"[a-z]x", "i", "\xE2\x84\xAAx", 1, "0+4"},
+        {"[a-z]x", "i", "\xE2\x84\xAAx", 0, "0+4"},
+        {"k\\w", "i", "\xE2\x84\xAA" "a Kb", 1, "5+2"},
+        {"\xA9[a-z]", "", "\xC3\xA9" "a", 1, ""},
+        {"\xA9[a-z]", "", "\xC3\xA9" "a", 0, "1+2"},
+        {"\xA9[a-z]", "", "\xC3\xC3\xA9" "a\xA9" "b", 1, "4+2"},
+        {"\xC3\xA9[a-z]+", "", "x\xC3\xA9" "ab", 1, "1+4"},
+        {"[a-z]\\d", "", "\xFFq7", 1, "1+2"},
+        {"[A-Z][a-z]+$", "m", "Ab Cd\nEf", 1, "3+2"},
+        {"[A-Z][a-z]+ [A-Z]", "", "THe Sherlock Holmes", 0, "1+4"},
+        {"[A-Z][a-z]+ [A-Z]", "", "A Sherlock Holmes", 0, "2+10"},
+        {"[A-Z][a-z]+|\\d", "", "ab 7", 0, "3+1"},
+    };
+    for (const Case& c : cases)
+        for (const auto& [bits, name] : selections()) {
+            Compiled re(c.pattern, c.options);
+            ASSERT_EQ(re.status(), zunStsOk) << c.pattern;
+            zunsRegExpSetFormat(c.format, re.state());
+            const SearchResult r = searchUsing(re.state(), c.subject, 4, bits);
+            EXPECT_EQ(r, (SearchResult{zunStsOk, c.records}))
+                << name << " on \"" << c.pattern << "\" format " << c.format << " subject \"" << c.subject << "\"";
         }
 }
 
