@@ -120,7 +120,7 @@ void regexpRunAutomaton(const RegExpMatchContext* ctx, RegExpRunAutomaton* a, in
     a->end = nullptr;
     a->depth = 0;
     a->scanLeft = 4 * int64_t(stretchLength > 0 ? stretchLength : 0) + 4096;
-    if (ctx->programLength < 2 || hasTopSeparator(ctx)) return;
+    if (ctx->programLength < 2) return;
     int32_t k = 0;
     bool literalsOnly = true;
     for (int32_t i = 0; i < ctx->programLength && k < RE_RUN_MAX_ELEMENTS;) {
@@ -165,8 +165,9 @@ void regexpRunAutomaton(const RegExpMatchContext* ctx, RegExpRunAutomaton* a, in
         }
     }
 done:
-    // A run of literal bytes alone is left to the literal scans.
-    if (k < 2 || literalsOnly) return;
+    // A run of literal bytes alone is left to the literal scans; another
+    // alternative may match where this one's run fails.
+    if (k < 2 || literalsOnly || hasTopSeparator(ctx)) return;
     a->elements = k;
     a->accept = u32(1) << (k - 1);
     a->usable = 1;
