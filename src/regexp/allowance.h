@@ -10,8 +10,9 @@
 // made, as in the plain engine.
 //
 // Each skipping handler names its u here, with the count beside it, and
-// checks it only through regexpAllowanceHolds. (The literal barrier counts
-// whole attempts and keeps its constants in literal_barrier.h.)
+// checks it only through regexpAllowanceHolds. (The literal barrier and the
+// run automaton count whole attempts and keep their constants in
+// literal_barrier.h and run_automaton.h.)
 #pragma once
 
 #include "core/base.h"
