@@ -113,6 +113,7 @@ void regexpRunAutomaton(const RegExpMatchContext* ctx, RegExpRunAutomaton* a, in
     a->built = 0;
     a->elements = 0;
     a->classUnits = 0;
+    a->assertions = 0;
     a->flags = ctx->flags;
     a->loops = 0;
     a->from = nullptr;
@@ -140,7 +141,13 @@ void regexpRunAutomaton(const RegExpMatchContext* ctx, RegExpRunAutomaton* a, in
             i += 1;
             continue;
         }
-        case RE_BACKREF: case RE_ASSERT: case RE_ALT_END: case RE_RANGE: case RE_REPEAT_LAZY: case RE_REPEAT:
+        case RE_ASSERT:
+            // Zero-width: the run is read as if it were not there, a weaker
+            // condition, but the attempt holds its units.
+            ++a->assertions;
+            i += (i + 1 < ctx->programLength && regexpIsQuantifier(ctx->nodes[i + 1].opcode)) ? 2 : 1;
+            continue;
+        case RE_BACKREF: case RE_ALT_END: case RE_RANGE: case RE_REPEAT_LAZY: case RE_REPEAT:
         case RE_LOOKBEHIND: case RE_NLOOKBEHIND: case RE_LOOKAHEAD: case RE_NLOOKAHEAD: case RE_GROUP_OPTS:
         case RE_COND: case RE_CAPTURE: case RE_GROUP: case RE_ONCE: case RE_GROUP_END: case RE_SET_OPTS:
         case RE_ANYBYTE: case RE_CODEPOINT: case RE_CATEGORY: case RE_CPRANGE: case RE_RANGESET: case RE_EXTCHAR:
@@ -188,7 +195,7 @@ bool regexpRunAutomatonSkip(RegExpRunAutomaton* a, const RegExpMatchContext* ctx
     }
     if (a->scanLeft <= 0) return true;
     // Units every skipped attempt may hold apart from its class characters.
-    const int64_t units = int64_t(RE_RUN_UNITS_PER_ELEMENT) * a->elements + RE_RUN_FIXED_UNITS;
+    const int64_t units = int64_t(RE_RUN_UNITS_PER_ELEMENT) * (a->elements + a->assertions) + RE_RUN_FIXED_UNITS;
     if (ctx->depthLeft < units) return true;
     // The characters a class may hold: a stretch of non-zero states longer
     // than this ends the skip at its start.

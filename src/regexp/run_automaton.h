@@ -1,11 +1,12 @@
 // The leading run of single-byte elements as a bit-parallel automaton. The
 // single alternative of a program begins with up to 32 elements that each
 // take exactly one byte per match (a literal byte, a single-byte class, \w
-// \s \d), each matched once or one-or-more times, the first once. Whatever
-// follows, an attempt at s can match only if some prefix of the subject from
-// s spells that run: every path of the attempt goes through the run's
-// elements in order, and the plain engine tries every count of each loop
-// before it gives up.
+// \s \d), each matched once or one-or-more times, the first once, with
+// assertions anywhere among them. Whatever follows, an attempt at s can
+// match only if some prefix of the subject from s spells that run: every
+// path of the attempt goes through the run's elements in order (an
+// assertion only takes paths away), and the plain engine tries every count
+// of each loop before it gives up.
 //
 // Bit i of the state says: some start at or after p has read the elements 0..i
 // up to here (with element i taken at least once). One step per byte:
@@ -35,6 +36,7 @@ struct RegExpRunAutomaton {
     int32_t built;       // 1 once `mask` and `first` are worked out (on the first skip)
     int32_t elements;    // k, 2 to 32
     int32_t classUnits;  // 1: a class element holds a unit per character it takes
+    int32_t assertions;  // assertion nodes among the elements, for the allowance bound
     u32 flags;           // flags the run is matched with
     u32 loops;           // bit i: element i is taken one or more times
     u32 accept;          // bit k - 1
@@ -54,8 +56,8 @@ struct RegExpRunAutomaton {
 };
 
 // A skipped attempt holds, before it fails in the run, at most regexpMatch's
-// unit and a handler's per element with room for a loop's back-off unit
-// (4 per element), the driver's and the attempt's own (8), and one unit per
+// unit and a handler's per element or assertion with room for a loop's
+// back-off unit (4 per node), the driver's and the attempt's own (8), and one unit per
 // character a class element takes, at most the bytes of the stretch of
 // non-zero states it began in.
 inline constexpr int32_t RE_RUN_UNITS_PER_ELEMENT = 4;

@@ -307,7 +307,7 @@ TEST(MatchSkip, RunShapesAgreeAtEveryLimit) {
     static const Shape shapes[] = {
         {"[A-Z][a-z]+ [A-Z][a-z]+", "g"}, {"[A-Z][a-z]+ [A-Z][a-z]+", ""}, {"[A-Z][a-z]+ [A-Z][a-z]+,", "g"},
         {"[A-Z]\\w+\\s[A-Z]", "g"},       {"K[a-z]+", "gi"},              {"[A-Z][a-z]+$", "gm"},
-        {"C[a-z]+\xC3\xA9", "g"},         {"[A-Z][a-z]+ (\\w+)", "g"},
+        {"C[a-z]+\xC3\xA9", "g"},         {"[A-Z][a-z]+ (\\w+)", "g"},  {"\\b[A-Z][a-z]+ [A-Z][a-z]+\\b", "g"},
     };
     for (const Shape& shape : shapes) {
         Compiled re(shape.pattern, shape.options);
@@ -321,8 +321,9 @@ TEST(MatchSkip, RunShapesAgreeAtEveryLimit) {
 
 // What the run may take: a caseless range is no single-byte element (the
 // Kelvin sign folds to "k"), a continuation byte may not begin a start in a
-// UTF-8 subject, a lead byte may, one-or-more stays one-or-more, and a
-// second top-level alternative turns the scan off.
+// UTF-8 subject, a lead byte may, one-or-more stays one-or-more, an
+// assertion among the elements still decides, and a second top-level
+// alternative turns the scan off.
 TEST(MatchSkip, RunAutomatonCases) {
     struct Case {
         const char* pattern;
@@ -344,6 +345,8 @@ TEST(MatchSkip, RunAutomatonCases) {
         {"[A-Z][a-z]+ [A-Z]", "", "THe Sherlock Holmes", 0, "1+4"},
         {"[A-Z][a-z]+ [A-Z]", "", "A Sherlock Holmes", 0, "2+10"},
         {"[A-Z][a-z]+|\\d", "", "ab 7", 0, "3+1"},
+        {"\\b[A-Z][a-z]+ [A-Z]", "", "THe Sherlock Holmes", 1, "4+10"},
+        {"x\\b[a-z]", "", "x a xb", 0, ""},
     };
     for (const Case& c : cases)
         for (const auto& [bits, name] : selections()) {
