@@ -23,6 +23,12 @@ bool passesAt(const RegExpPropertyStart* s, const u8* p, int len) {
     return regexpPropertyTest(n, cp);
 }
 
+inline void markCandidate(RegExpPropertyStart* s, u8 b, bool candidate) {
+    const u8 bit = u8(1u << ((b >> 4) & 7));
+    u8& entry = s->candidates[b >> 7][b & 15];
+    entry = candidate ? u8(entry | bit) : u8(entry & ~bit);
+}
+
 void fillRow(RegExpPropertyStart* s, u8 lead) {
     const int k = lead - 0xC2;
     u64 bits = 0;
@@ -33,6 +39,21 @@ void fillRow(RegExpPropertyStart* s, u8 lead) {
     s->second[k] = bits;
     s->lonePasses[k] = passesAt(s, &lead, 1) ? 1 : 0;
     s->single[lead] = 3;
+    if (bits == 0 && !s->lonePasses[k]) {
+        markCandidate(s, lead, false);  // nothing after this lead passes
+        return;
+    }
+    if (s->pairCount == RE_PAIR_LEADS) return;  // stays a candidate, read by the row
+    // The first leads met get the slots: a subject tends to repeat its script.
+    u8* row = s->pairRow[s->pairCount];
+    for (int low = 0; low < 16; ++low) {
+        u8 m = s->lonePasses[k] ? 16 : 0;
+        for (int high = 0; high < 4; ++high)
+            if ((bits >> (high * 16 + low)) & 1) m = u8(m | (1u << high));
+        row[low] = m;
+    }
+    s->pairLead[s->pairCount++] = lead;
+    markCandidate(s, lead, false);
 }
 
 inline bool passes(RegExpPropertyStart* s, const u8* p, int rem) {
@@ -44,6 +65,7 @@ inline bool passes(RegExpPropertyStart* s, const u8* p, int rem) {
             m = 3;
         } else {
             m = s->single[b] = passesAt(s, &b, 1) ? 1 : 0;
+            if (m == 0) markCandidate(s, b, false);
         }
     }
     if (m != 3) return m != 0;
@@ -82,11 +104,18 @@ void regexpPropertyStart(const RegExpMatchContext* ctx, RegExpPropertyStart* s) 
         return;
     s->node = n;
     s->flags = ctx->flags;
-    for (int b = 0; b < 256; ++b) s->single[b] = (b >= 0xE0 && b <= 0xF4) ? 1 : 2;
+    // A lead of three bytes or more (up to 0xFD, six) always passes: its
+    // character may be any of many, and a start there is rare.
+    for (int b = 0; b < 256; ++b) s->single[b] = (b >= 0xE0 && b <= 0xFD) ? 1 : 2;
+    for (int h = 0; h < 2; ++h)
+        for (int low = 0; low < 16; ++low) s->candidates[h][low] = 0xFF;
+    s->pairCount = 0;
     s->usable = 1;
 }
 
-bool regexpPropertyStartSkip(RegExpPropertyStart* s, bool utf8, const u8** pp, int* prem) {
+bool regexpPropertyStartPasses(RegExpPropertyStart* s, const u8* p, int rem) { return passes(s, p, rem); }
+
+bool regexpPropertyStartScalar(RegExpPropertyStart* s, bool utf8, const u8** pp, int* prem) {
     const u8* p = *pp;
     int rem = *prem;
     while (rem > 0) {

@@ -2,9 +2,15 @@
 // point or a class that is not single-byte: the first character at a start
 // must pass that test. ASCII bytes and bytes that are always characters of
 // their own are answered per byte; a two-byte lead by a row over the second
-// byte; three- and four-byte leads always pass. Every answer is asked of the
-// test itself the first time its byte (or row) is met, so a search that stops
-// early pays for few of them.
+// byte; leads of three bytes and more always pass. Every answer is asked of
+// the test itself the first time its byte (or row) is met, so a search that
+// stops early pays for few of them.
+//
+// Two scans read these answers and report the same positions: the reference
+// steps one character at a time (regexpPropertyStartScalar); the vector scan
+// (property_scan.cpp) tests 16 positions at once, each byte against a
+// 256-bit candidate set and, for up to RE_PAIR_LEADS two-byte leads, the pair
+// of lead and second byte against the lead's row by a nibble lookup.
 #pragma once
 
 #include "core/base.h"
@@ -13,6 +19,10 @@
 namespace zun {
 
 struct RegExpMatchContext;
+
+// Two-byte leads whose rows the vector scan tests itself; the rows of the
+// other leads are read one candidate at a time.
+inline constexpr int RE_PAIR_LEADS = 4;
 
 struct RegExpPropertyStart {
     int32_t usable;
@@ -25,13 +35,29 @@ struct RegExpPropertyStart {
     // passes; `lonePasses` says the lead alone (an invalid sequence) passes.
     u64 second[30];
     u8 lonePasses[30];
+    // The vector scan's view of the same answers. A byte is a candidate
+    // unless it is known never to pass or its lead has a pair slot: bit
+    // (b >> 4) & 7 of candidates[b >> 7][b & 15]. A pair slot k holds a lead
+    // whose row is known: bit h - 8 of pairRow[k][l] says the second byte
+    // 0xhl passes (h from 8 to 0xB), bit 4 that the lead alone passes.
+    u8 candidates[2][16];
+    u8 pairLead[RE_PAIR_LEADS];
+    u8 pairRow[RE_PAIR_LEADS][16];
+    int32_t pairCount;
 };
 
 // Worked out from the program alone; usable is 0 when node 0 is no such test.
 void regexpPropertyStart(const RegExpMatchContext* ctx, RegExpPropertyStart* start);
 
+// Whether a start at p passes (asking and keeping answers not yet known).
+bool regexpPropertyStartPasses(RegExpPropertyStart* start, const u8* p, int rem);
+
 // Moves *pp to the next start position whose character passes; false when
-// none is left before the end.
+// none is left before the end. Positions are those the driver tries from
+// *pp: every byte, or in UTF-8 subjects every character start.
 bool regexpPropertyStartSkip(RegExpPropertyStart* start, bool utf8, const u8** pp, int* prem);
+
+// The same, one character at a time: the reference of the vector scan.
+bool regexpPropertyStartScalar(RegExpPropertyStart* start, bool utf8, const u8** pp, int* prem);
 
 }  // namespace zun
