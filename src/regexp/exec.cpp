@@ -34,7 +34,6 @@ int regexpExec(const u8* p, int remaining, RegExpMatchContext* ctx, RegExpAnchor
         (anchorMode != RE_ANCHOR_START && !ctx->notEmpty && ctx->tailBytes == 0) ? ctx->barrier : nullptr;
     // Refines the start filter: a start it lets through passes the filter too.
     RegExpPropertyStart* propertyStart = anchorMode == RE_ANCHOR_NONE ? ctx->propertyStart : nullptr;
-    const bool utf8 = ctx->utf8Subject != 0;
     // Starts without an occurrence of the leading caseless string fail on
     // their first node, with the one unit the attempt at the first position
     // took as well.
@@ -42,12 +41,18 @@ int regexpExec(const u8* p, int remaining, RegExpMatchContext* ctx, RegExpAnchor
     // Lands on a byte the first element takes, so the filters pass it too.
     RegExpRunAutomaton* runScan =
         (anchorMode == RE_ANCHOR_NONE && !ctx->notEmpty && ctx->tailBytes == 0) ? ctx->runAutomaton : nullptr;
+    // The first position is tried as it stands, unless the run check proves
+    // it and the starts after it fail within the allowance.
+    if (propertyStart && !regexpPropertyStartSkip(propertyStart, ctx, &p, &remaining, true)) {
+        ++ctx->depthLeft;
+        return RE_NO_MATCH;
+    }
     for (;;) {
         if (barrier) {
             const u8* at = p;
             if (!regexpBarrierSkip(barrier, ctx, anchorMode, &p, &remaining)) break;
             if (p != at && filter && !regexpSkipToCandidate(filter, ctx, &p, &remaining)) break;
-            if (p != at && propertyStart && !regexpPropertyStartSkip(propertyStart, utf8, &p, &remaining)) break;
+            if (p != at && propertyStart && !regexpPropertyStartSkip(propertyStart, ctx, &p, &remaining)) break;
         }
         if (runScan && !regexpRunAutomatonSkip(runScan, ctx, &p, &remaining)) break;
         for (int32_t k = 1; k < ctx->captureCount; ++k) ctx->captures[k] = RegExpCapture{nullptr, -1};
@@ -93,7 +98,7 @@ int regexpExec(const u8* p, int remaining, RegExpMatchContext* ctx, RegExpAnchor
         p += step;
         remaining -= step;
         if (filter && !regexpSkipToCandidate(filter, ctx, &p, &remaining)) break;
-        if (propertyStart && !regexpPropertyStartSkip(propertyStart, utf8, &p, &remaining)) break;
+        if (propertyStart && !regexpPropertyStartSkip(propertyStart, ctx, &p, &remaining)) break;
         if (caselessLead) {
             const int at = regexpFindCaseless(p, remaining, static_cast<const u8*>(caselessLead->data), caselessLead->arg2);
             if (at < 0) break;

@@ -14,6 +14,9 @@
 #include <tmmintrin.h>
 
 #include "core/bits.h"
+#include "regexp/allowance.h"
+#include "regexp/match.h"
+#include "unicode/utf8.h"
 
 namespace zun {
 
@@ -87,45 +90,89 @@ inline u32 insideLanes(__m128i prev, __m128i a) {
 inline bool isTwoByteLead(u8 b) { return b >= 0xC2 && b <= 0xDF; }
 inline bool isContinuation(u8 b) { return (b & 0xC0) == 0x80; }
 
-}  // namespace
-
-bool regexpPropertyStartSkip(RegExpPropertyStart* s, bool utf8, const u8** pp, int* prem) {
+// Scans for the first start that passes and that `accept` takes. A start it
+// refuses is stepped over as the driver steps: a whole character in UTF-8
+// subjects, so that no byte inside it is taken for a start.
+template <class Accept>
+bool scanAccepting(RegExpPropertyStart* s, bool utf8, const u8** pp, int* prem, Accept accept) {
     const u8* p = *pp;
     const int rem = *prem;
-    if (rem < 32) return regexpPropertyStartScalar(s, utf8, pp, prem);
-    // The first position is a start whatever precedes it; past it the scan
-    // knows the starts from the bytes alone.
-    if (regexpPropertyStartPasses(s, p, rem)) return true;
-    int i = (utf8 && isTwoByteLead(p[0]) && isContinuation(p[1])) ? 2 : 1;
-    ScanTables t(s);
-    for (; i + 17 <= rem; i += 16) {
-        const __m128i a = load(p + i);
-        const __m128i b = load(p + i + 1);
-        const u32 pairs = pairLanes(t, a, b);
-        u32 hits = pairs | candidateLanes(t, a);
-        if (!hits) continue;
-        if (utf8) hits &= ~insideLanes(load(p + i - 1), a);
-        while (hits) {
-            const int lane = lowestBit(hits);
-            hits &= hits - 1;
-            const int at = i + lane;
-            if (((pairs >> lane) & 1) || regexpPropertyStartPasses(s, p + at, rem - at)) {
-                *pp = p + at;
-                *prem = rem - at;
-                return true;
-            }
-            t.reload(s);  // asking may have taken a byte out or given a lead its slot
+    const auto found = [&](int at) {
+        *pp = p + at;
+        *prem = rem - at;
+        return true;
+    };
+    const auto charLength = [&](int at) {
+        int32_t cp;
+        return utf8 ? decodeUtf8(p + at, rem - at, &cp) : 1;
+    };
+    int i = 0;
+    int nextStart = 0;  // no lane before it is a start: it lies in a character refused
+    if (rem >= 32) {
+        // The first position is a start whatever precedes it; past it the
+        // scan knows the starts from the bytes alone.
+        if (regexpPropertyStartPasses(s, p, rem)) {
+            if (accept(p, rem)) return found(0);
+            i = charLength(0);
+        } else {
+            i = (utf8 && isTwoByteLead(p[0]) && isContinuation(p[1])) ? 2 : 1;
         }
+        nextStart = i;
+        ScanTables t(s);
+        for (; i + 17 <= rem; i += 16) {
+            const __m128i a = load(p + i);
+            const __m128i b = load(p + i + 1);
+            const u32 pairs = pairLanes(t, a, b);
+            u32 hits = pairs | candidateLanes(t, a);
+            if (!hits) continue;
+            if (utf8) hits &= ~insideLanes(load(p + i - 1), a);
+            while (hits) {
+                const int lane = lowestBit(hits);
+                hits &= hits - 1;
+                const int at = i + lane;
+                if (at < nextStart) continue;
+                if (((pairs >> lane) & 1) || regexpPropertyStartPasses(s, p + at, rem - at)) {
+                    if (accept(p + at, rem - at)) return found(at);
+                    nextStart = at + charLength(at);
+                } else {
+                    t.reload(s);  // asking may have taken a byte out or given a lead its slot
+                }
+            }
+        }
+        // The rest one character at a time, from the first start at or after i.
+        if (i < nextStart)
+            i = nextStart;
+        else if (utf8 && i < rem && isTwoByteLead(p[i - 1]) && isContinuation(p[i]))
+            ++i;
     }
-    // The rest one character at a time, from the first start at or after i.
-    if (utf8 && isTwoByteLead(p[i - 1]) && isContinuation(p[i])) ++i;
-    const u8* q = p + i;
-    int left = rem - i;
-    if (left == 0) return false;
-    if (!regexpPropertyStartScalar(s, utf8, &q, &left)) return false;
-    *pp = q;
-    *prem = left;
-    return true;
+    for (;;) {
+        const u8* q = p + i;
+        int left = rem - i;
+        if (left <= 0 || !regexpPropertyStartScalar(s, utf8, &q, &left)) return false;
+        const int at = int(q - p);
+        if (accept(q, left)) return found(at);
+        i = at + charLength(at);
+    }
+}
+
+}  // namespace
+
+bool regexpPropertyStartScan(RegExpPropertyStart* s, bool utf8, const u8** pp, int* prem) {
+    return scanAccepting(s, utf8, pp, prem, [](const u8*, int) { return true; });
+}
+
+bool regexpPropertyStartScanRun(RegExpPropertyStart* s, const RegExpMatchContext* ctx, const u8** pp, int* prem) {
+    const RegExpPropertyRun* run = &s->run;
+    const int32_t depthLeft = ctx->depthLeft;
+    return scanAccepting(s, ctx->utf8Subject != 0, pp, prem, [run, depthLeft](const u8* q, int left) {
+        int32_t cp;
+        const int taken = decodeUtf8(q, left, &cp);
+        int examined;
+        // A start is refused only while the allowance holds all that its
+        // attempt could hold.
+        return regexpRunMayMatch(run, q + taken, left - taken, &examined) ||
+               !regexpAllowanceHolds(depthLeft, regexpRunUnits(run, taken + examined));
+    });
 }
 
 }  // namespace zun

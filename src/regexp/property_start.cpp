@@ -3,7 +3,9 @@
 
 #include "regexp/ascii_class.h"
 #include "regexp/chartest.h"
+#include "regexp/allowance.h"
 #include "regexp/match.h"
+#include "regexp/shortcuts.h"
 #include "unicode/utf8.h"
 
 namespace zun {
@@ -110,6 +112,7 @@ void regexpPropertyStart(const RegExpMatchContext* ctx, RegExpPropertyStart* s) 
     for (int h = 0; h < 2; ++h)
         for (int low = 0; low < 16; ++low) s->candidates[h][low] = 0xFF;
     s->pairCount = 0;
+    regexpPropertyRun(ctx, &s->run);
     s->usable = 1;
 }
 
@@ -149,6 +152,21 @@ bool regexpPropertyStartScalar(RegExpPropertyStart* s, bool utf8, const u8** pp,
     *pp = p;
     *prem = rem;
     return true;
+}
+
+bool regexpPropertyStartSkip(RegExpPropertyStart* s, const RegExpMatchContext* ctx, const u8** pp, int* prem,
+                             bool first) {
+    const bool utf8 = ctx->utf8Subject != 0;
+    const bool filter = regexpUses(ctx, RE_SHORTCUT_PROPERTY_START) && !first;
+    const bool runCheck = s->run.count > 0 && regexpUses(ctx, RE_SHORTCUT_PROPERTY_RUN) && !ctx->notEmpty &&
+                          ctx->tailBytes == 0;
+    if (!runCheck) return filter ? regexpPropertyStartScan(s, utf8, pp, prem) : true;
+    // Without the start filter's argument (alone, or at the driver's first
+    // position) the run check vouches for every start it skips by the
+    // allowance, so it skips nothing when even the shortest attempt is not
+    // covered.
+    if (!filter && !regexpAllowanceHolds(ctx->depthLeft, regexpRunUnits(&s->run, 0))) return true;
+    return regexpPropertyStartScanRun(s, ctx, pp, prem);
 }
 
 }  // namespace zun

@@ -15,6 +15,7 @@
 
 #include "core/base.h"
 #include "regexp/node.h"
+#include "regexp/property_run.h"
 
 namespace zun {
 
@@ -44,6 +45,9 @@ struct RegExpPropertyStart {
     u8 pairLead[RE_PAIR_LEADS];
     u8 pairRow[RE_PAIR_LEADS][16];
     int32_t pairCount;
+    // The run of character tests from node 0, checked before a start is
+    // reported when the property-run shortcut is on.
+    RegExpPropertyRun run;
 };
 
 // Worked out from the program alone; usable is 0 when node 0 is no such test.
@@ -55,9 +59,21 @@ bool regexpPropertyStartPasses(RegExpPropertyStart* start, const u8* p, int rem)
 // Moves *pp to the next start position whose character passes; false when
 // none is left before the end. Positions are those the driver tries from
 // *pp: every byte, or in UTF-8 subjects every character start.
-bool regexpPropertyStartSkip(RegExpPropertyStart* start, bool utf8, const u8** pp, int* prem);
+bool regexpPropertyStartScan(RegExpPropertyStart* start, bool utf8, const u8** pp, int* prem);
 
 // The same, one character at a time: the reference of the vector scan.
 bool regexpPropertyStartScalar(RegExpPropertyStart* start, bool utf8, const u8** pp, int* prem);
+
+// The scan with the run check: the next start that passes and where a way
+// through the run exists (or the allowance does not cover its attempt).
+bool regexpPropertyStartScanRun(RegExpPropertyStart* start, const RegExpMatchContext* ctx, const u8** pp, int* prem);
+
+// The driver's skip: with the property-start shortcut the scan; with the
+// property-run shortcut also past every start where no way through the run
+// exists, while the allowance holds what such an attempt could hold. At the
+// driver's first position (`first`), and with the run check alone, the
+// allowance vouches for every start skipped, node 0's failures too.
+bool regexpPropertyStartSkip(RegExpPropertyStart* start, const RegExpMatchContext* ctx, const u8** pp, int* prem,
+                             bool first = false);
 
 }  // namespace zun

@@ -339,7 +339,7 @@ __attribute__((noinline)) ZunStatus runDriver(const u8* pSrc, int srcLen, const 
 
     RegExpPropertyStart propertyStart;
     ctx.propertyStart = nullptr;
-    if (shortcuts & RE_SHORTCUT_PROPERTY_START) {
+    if (shortcuts & (RE_SHORTCUT_PROPERTY_START | RE_SHORTCUT_PROPERTY_RUN)) {
         // The search asks the class lazily in its own copy.
         if (prepared) {
             if (prepared->propertyStart.usable) propertyStart = prepared->propertyStart;

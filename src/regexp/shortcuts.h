@@ -50,10 +50,11 @@ enum RegExpShortcut : u32 {
     RE_SHORTCUT_LAZY_HINT = 1u << 24,  // lazy loops call their continuation only in front of its required literal byte
     // Driver.
     RE_SHORTCUT_RUN_AUTOMATON = 1u << 25,  // skip starts whose leading run of single-byte elements cannot pass
+    RE_SHORTCUT_PROPERTY_RUN = 1u << 26,   // skip starts where no way through the leading run of character tests exists
 };
 
 inline constexpr u32 RE_SHORTCUTS_NONE = 0;
-inline constexpr u32 RE_SHORTCUTS_ALL = (1u << 26) - 1;
+inline constexpr u32 RE_SHORTCUTS_ALL = (1u << 27) - 1;
 
 // The literal hints decide without the matcher, so they spend none of the
 // allowance: where the plain engine would stop with the limit exceeded they
@@ -103,6 +104,7 @@ inline constexpr RegExpShortcutName RE_SHORTCUT_NAMES[] = {
     {RE_SHORTCUT_LITERAL_PROGRAM, "literal-program"},
     {RE_SHORTCUT_LAZY_HINT, "lazy-hint"},
     {RE_SHORTCUT_RUN_AUTOMATON, "run-automaton"},
+    {RE_SHORTCUT_PROPERTY_RUN, "property-run"},
 };
 
 }  // namespace zun

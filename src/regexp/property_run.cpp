@@ -1,0 +1,150 @@
+// The leading run of character tests after a leading property test: the
+// analysis, the answer bitmaps and the check that a way through it exists.
+#include "regexp/property_run.h"
+
+#include "regexp/chartest.h"
+#include "regexp/match.h"
+#include "unicode/utf8.h"
+
+namespace zun {
+
+namespace {
+
+// The matcher's own test of a run element on the character at p.
+bool elementPasses(const RegExpNode* n, u32 flags, const u8* p, int len) {
+    int32_t cp;
+    switch (n->opcode) {
+    case RE_CLASS: {
+        int taken;
+        return regexpClassTest(n, p, len, flags, &taken);
+    }
+    case RE_CODEPOINT: {
+        const int taken = decodeUtf8(p, len, &cp);
+        return !(taken == 1 && cp >= 0x80) && regexpCodePointTest(n->arg1, cp, flags);
+    }
+    case RE_CATEGORY: case RE_CPRANGE: case RE_RANGESET:
+        decodeUtf8(p, len, &cp);
+        return regexpPropertyTest(n, cp);
+    case RE_CHAR: return regexpByteEqual(p[0], u8(n->arg1), flags);
+    case RE_CTYPE: return regexpTypeTest(u8(n->arg1), p[0], flags);
+    case RE_STRING: case RE_BACKREF: case RE_ASSERT: case RE_ALT_END: case RE_RANGE: case RE_REPEAT_LAZY:
+    case RE_REPEAT: case RE_LOOKBEHIND: case RE_NLOOKBEHIND: case RE_LOOKAHEAD: case RE_NLOOKAHEAD:
+    case RE_GROUP_OPTS: case RE_COND: case RE_CAPTURE: case RE_GROUP: case RE_ONCE: case RE_GROUP_END:
+    case RE_SET_OPTS: case RE_ANYBYTE: case RE_EXTCHAR:
+    default: return false;
+    }
+}
+
+// Index just past the element at j when it is a character test whose every
+// match takes exactly the decoded length of the character: a class without
+// an \X item, a property, a code point, an ASCII byte, a type. Else -1.
+int32_t testEnd(const RegExpNode* nodes, int32_t programLength, int32_t j) {
+    const RegExpNode& n = nodes[j];
+    switch (n.opcode) {
+    case RE_CLASS: {
+        const int32_t end = regexpClassEndOf(nodes, j);
+        if (end > programLength) return -1;
+        for (int32_t k = j + 1; k < end; ++k)
+            if (nodes[k].opcode == RE_EXTCHAR) return -1;
+        return end;
+    }
+    case RE_CODEPOINT: case RE_CATEGORY: case RE_CPRANGE: case RE_RANGESET: return j + 1;
+    case RE_CHAR: return (n.arg1 & 0xFF) < 0x80 ? j + 1 : -1;  // an ASCII byte only matches ASCII
+    case RE_CTYPE: return j + 1;
+    case RE_STRING: case RE_BACKREF: case RE_ASSERT: case RE_ALT_END: case RE_RANGE: case RE_REPEAT_LAZY:
+    case RE_REPEAT: case RE_LOOKBEHIND: case RE_NLOOKBEHIND: case RE_LOOKAHEAD: case RE_NLOOKAHEAD:
+    case RE_GROUP_OPTS: case RE_COND: case RE_CAPTURE: case RE_GROUP: case RE_ONCE: case RE_GROUP_END:
+    case RE_SET_OPTS: case RE_ANYBYTE: case RE_EXTCHAR:
+    default: return -1;
+    }
+}
+
+void fillTest(RegExpRunTest* t, const RegExpNode* n, u32 flags) {
+    t->node = n;
+    t->ascii[0] = t->ascii[1] = t->lone[0] = t->lone[1] = 0;
+    for (int b = 0; b < 256; ++b) {
+        const u8 byte = u8(b);
+        if (!elementPasses(n, flags, &byte, 1)) continue;
+        if (b < 0x80)
+            t->ascii[b >> 6] |= u64(1) << (b & 63);
+        else
+            t->lone[(b - 0x80) >> 6] |= u64(1) << (b & 63);
+    }
+    for (int k = 0; k < 30; ++k) {
+        u64 bits = 0;
+        for (int c = 0; c < 64; ++c) {
+            const u8 pair[2] = {u8(0xC2 + k), u8(0x80 + c)};
+            if (elementPasses(n, flags, pair, 2)) bits |= u64(1) << c;
+        }
+        t->rows[k] = bits;
+    }
+}
+
+inline bool bitOf(const u64* bits, int i) { return (bits[i >> 6] >> (i & 63)) & 1; }
+
+}  // namespace
+
+void regexpPropertyRun(const RegExpMatchContext* ctx, RegExpPropertyRun* run) {
+    run->count = 0;
+    run->flags = ctx->flags;
+    run->plusMask = 0;
+    const RegExpNode* nodes = ctx->nodes;
+    const int32_t length = ctx->programLength;
+    int32_t j = testEnd(nodes, length, 0);
+    if (j < 0 || (j < length && regexpIsQuantifier(nodes[j].opcode))) return;  // node 0 taken once only
+    while (j < length && run->count < RE_RUN_ELEMENTS) {
+        const int32_t end = testEnd(nodes, length, j);
+        if (end < 0) break;
+        bool plus = false;
+        int32_t next = end;
+        if (end < length && regexpIsQuantifier(nodes[end].opcode)) {
+            const RegExpNode& q = nodes[end];
+            if (regexpRepeatMin(q) != 1 || (regexpRepeatMax(q) != 1 && regexpRepeatMax(q) != RE_UNBOUNDED)) break;
+            plus = regexpRepeatMax(q) == RE_UNBOUNDED;
+            next = end + 1;
+        }
+        fillTest(&run->test[run->count], &nodes[j], ctx->flags);
+        ++run->count;
+        if (plus) run->plusMask |= 1u << run->count;
+        j = next;
+    }
+}
+
+bool regexpRunMayMatch(const RegExpPropertyRun* run, const u8* q, int rem, int* examined) {
+    const int count = run->count;
+    const u32 accept = 1u << count;
+    u32 state = 1;  // bit j: the first j tests after node 0 matched, up to here
+    int i = 0;
+    while (!(state & accept)) {
+        if (i >= rem) {
+            *examined = i;
+            return false;
+        }
+        const u8 b = q[i];
+        u32 passing = 0;
+        int len = 1;
+        if (b < 0x80) {
+            for (int t = 0; t < count; ++t) passing |= u32(bitOf(run->test[t].ascii, b)) << (t + 1);
+        } else if (b >= 0xC2 && b <= 0xDF && i + 1 < rem && (q[i + 1] & 0xC0) == 0x80) {
+            len = 2;
+            for (int t = 0; t < count; ++t) passing |= u32((run->test[t].rows[b - 0xC2] >> (q[i + 1] & 0x3F)) & 1) << (t + 1);
+        } else {
+            int32_t cp;
+            len = decodeUtf8(q + i, rem - i, &cp);
+            for (int t = 0; t < count; ++t) {
+                const bool yes = len == 1 ? bitOf(run->test[t].lone, b - 0x80)
+                                          : elementPasses(run->test[t].node, run->flags, q + i, rem - i);
+                passing |= u32(yes) << (t + 1);
+            }
+        }
+        i += len;
+        state = ((state << 1) | (state & run->plusMask)) & passing;
+        if (!state) {
+            *examined = i;
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace zun

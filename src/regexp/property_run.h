@@ -1,0 +1,58 @@
+// The leading run of a program that begins with a property test, a code
+// point or a multi-byte class: node 0 and the character tests right after
+// it, each taken once or one or more times ("[А-Я][а-я]+ [А-Я]",
+// "\p{Lu}\p{Ll}+"). An attempt can match only where some way through that
+// run exists, so the property start asks for one before it reports a start.
+// The run is read as a set of positions in it, moved one character at a time
+// (every test of the run takes exactly the character's decoded length, so
+// all ways through stay on the same characters); each test's answers for
+// ASCII bytes, lone bytes and two-byte characters are kept as bitmaps,
+// worked out when the property start is (once per compiled state).
+#pragma once
+
+#include "core/base.h"
+#include "regexp/node.h"
+
+namespace zun {
+
+struct RegExpMatchContext;
+
+// Tests after node 0 the run follows; a longer run is cut there.
+inline constexpr int RE_RUN_ELEMENTS = 4;
+
+// Units a skipped attempt can hold at once, apart from the bytes its class
+// loops hold (one per character, at most one per byte it read): regexpMatch's
+// and a loop's per element with room for the back-off unit (4), for every
+// element of the run and one more, and the driver's and the search's (8).
+inline constexpr int32_t RE_RUN_UNITS_PER_ELEMENT = 4;
+inline constexpr int32_t RE_RUN_FIXED_UNITS = 8;
+
+struct RegExpRunTest {
+    const RegExpNode* node;
+    u64 ascii[2];  // bit b: the byte b (below 0x80) passes
+    u64 lone[2];   // bit b - 0x80: the byte b alone, an invalid sequence, passes
+    u64 rows[30];  // by two-byte lead: bit k, the character lead, 0x80 + k passes
+};
+
+struct RegExpPropertyRun {
+    int32_t count;   // tests after node 0; 0: no run to check
+    u32 flags;
+    u32 plusMask;    // bit j: test j - 1 may repeat
+    RegExpRunTest test[RE_RUN_ELEMENTS];
+};
+
+// Worked out from the program alone; count 0 when node 0 is quantified, has
+// an \X item, or no character test follows it.
+void regexpPropertyRun(const RegExpMatchContext* ctx, RegExpPropertyRun* run);
+
+// Whether a way through the run exists from q, just past node 0's character.
+// *examined: the bytes from q it read to find none.
+bool regexpRunMayMatch(const RegExpPropertyRun* run, const u8* q, int rem, int* examined);
+
+// The allowance a skipped attempt needs when the run failed after `examined`
+// bytes (node 0's character included).
+inline int32_t regexpRunUnits(const RegExpPropertyRun* run, int examined) {
+    return RE_RUN_UNITS_PER_ELEMENT * (run->count + 2) + RE_RUN_FIXED_UNITS + examined;
+}
+
+}  // namespace zun
