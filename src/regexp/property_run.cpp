@@ -59,28 +59,24 @@ int32_t testEnd(const RegExpNode* nodes, int32_t programLength, int32_t j) {
     }
 }
 
-void fillTest(RegExpRunTest* t, const RegExpNode* n, u32 flags) {
-    t->node = n;
-    t->ascii[0] = t->ascii[1] = t->lone[0] = t->lone[1] = 0;
+// Enters test t's answers in the tables.
+void fillTest(RegExpPropertyRun* run, int t) {
+    const RegExpNode* n = run->test[t];
+    const u8 bit = u8(1u << (t + 1));
     for (int b = 0; b < 256; ++b) {
         const u8 byte = u8(b);
-        if (!elementPasses(n, flags, &byte, 1)) continue;
+        if (!elementPasses(n, run->flags, &byte, 1)) continue;
         if (b < 0x80)
-            t->ascii[b >> 6] |= u64(1) << (b & 63);
+            run->ascii[b] |= bit;
         else
-            t->lone[(b - 0x80) >> 6] |= u64(1) << (b & 63);
+            run->lone[b - 0x80] |= bit;
     }
-    for (int k = 0; k < 30; ++k) {
-        u64 bits = 0;
+    for (int k = 0; k < 30; ++k)
         for (int c = 0; c < 64; ++c) {
             const u8 pair[2] = {u8(0xC2 + k), u8(0x80 + c)};
-            if (elementPasses(n, flags, pair, 2)) bits |= u64(1) << c;
+            if (elementPasses(n, run->flags, pair, 2)) run->pairs[k][c] |= bit;
         }
-        t->rows[k] = bits;
-    }
 }
-
-inline bool bitOf(const u64* bits, int i) { return (bits[i >> 6] >> (i & 63)) & 1; }
 
 }  // namespace
 
@@ -103,11 +99,15 @@ void regexpPropertyRun(const RegExpMatchContext* ctx, RegExpPropertyRun* run) {
             plus = regexpRepeatMax(q) == RE_UNBOUNDED;
             next = end + 1;
         }
-        fillTest(&run->test[run->count], &nodes[j], ctx->flags);
-        ++run->count;
+        run->test[run->count++] = &nodes[j];
         if (plus) run->plusMask |= 1u << run->count;
         j = next;
     }
+    if (run->count == 0) return;
+    for (int b = 0; b < 128; ++b) run->ascii[b] = run->lone[b] = 0;
+    for (int k = 0; k < 30; ++k)
+        for (int c = 0; c < 64; ++c) run->pairs[k][c] = 0;
+    for (int t = 0; t < run->count; ++t) fillTest(run, t);
 }
 
 bool regexpRunMayMatch(const RegExpPropertyRun* run, const u8* q, int rem, int* examined) {
@@ -121,20 +121,22 @@ bool regexpRunMayMatch(const RegExpPropertyRun* run, const u8* q, int rem, int* 
             return false;
         }
         const u8 b = q[i];
-        u32 passing = 0;
+        u32 passing;
         int len = 1;
         if (b < 0x80) {
-            for (int t = 0; t < count; ++t) passing |= u32(bitOf(run->test[t].ascii, b)) << (t + 1);
+            passing = run->ascii[b];
         } else if (b >= 0xC2 && b <= 0xDF && i + 1 < rem && (q[i + 1] & 0xC0) == 0x80) {
             len = 2;
-            for (int t = 0; t < count; ++t) passing |= u32((run->test[t].rows[b - 0xC2] >> (q[i + 1] & 0x3F)) & 1) << (t + 1);
+            passing = run->pairs[b - 0xC2][q[i + 1] & 0x3F];
         } else {
             int32_t cp;
             len = decodeUtf8(q + i, rem - i, &cp);
-            for (int t = 0; t < count; ++t) {
-                const bool yes = len == 1 ? bitOf(run->test[t].lone, b - 0x80)
-                                          : elementPasses(run->test[t].node, run->flags, q + i, rem - i);
-                passing |= u32(yes) << (t + 1);
+            if (len == 1) {
+                passing = run->lone[b - 0x80];
+            } else {
+                passing = 0;
+                for (int t = 0; t < count; ++t)
+                    if (elementPasses(run->test[t], run->flags, q + i, rem - i)) passing |= 1u << (t + 1);
             }
         }
         i += len;

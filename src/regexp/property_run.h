@@ -18,7 +18,7 @@ namespace zun {
 struct RegExpMatchContext;
 
 // Tests after node 0 the run follows; a longer run is cut there.
-inline constexpr int RE_RUN_ELEMENTS = 4;
+inline constexpr int RE_RUN_ELEMENTS = 6;
 
 // Units a skipped attempt can hold at once, apart from the bytes its class
 // loops hold (one per character, at most one per byte it read): regexpMatch's
@@ -27,18 +27,18 @@ inline constexpr int RE_RUN_ELEMENTS = 4;
 inline constexpr int32_t RE_RUN_UNITS_PER_ELEMENT = 4;
 inline constexpr int32_t RE_RUN_FIXED_UNITS = 8;
 
-struct RegExpRunTest {
-    const RegExpNode* node;
-    u64 ascii[2];  // bit b: the byte b (below 0x80) passes
-    u64 lone[2];   // bit b - 0x80: the byte b alone, an invalid sequence, passes
-    u64 rows[30];  // by two-byte lead: bit k, the character lead, 0x80 + k passes
-};
-
 struct RegExpPropertyRun {
-    int32_t count;   // tests after node 0; 0: no run to check
+    int32_t count;  // tests after node 0; 0: no run to check
     u32 flags;
-    u32 plusMask;    // bit j: test j - 1 may repeat
-    RegExpRunTest test[RE_RUN_ELEMENTS];
+    u32 plusMask;   // bit t + 1: test t may repeat
+    const RegExpNode* test[RE_RUN_ELEMENTS];
+    // Bit t + 1 of each entry: test t passes the character. By byte below
+    // 0x80; by byte from 0x80 alone (an invalid sequence); by two-byte
+    // character, lead - 0xC2 and second byte - 0x80. Other characters (three
+    // bytes and more) are asked of the tests themselves.
+    u8 ascii[128];
+    u8 lone[128];
+    u8 pairs[30][64];
 };
 
 // Worked out from the program alone; count 0 when node 0 is quantified, has
