@@ -235,7 +235,9 @@ TEST(PropertyScan, RunCheckAgreesWithPlain) {
 TEST(PropertyScan, CyrillicShapesAgreeAtEveryLimit) {
     std::string longWord;
     for (int i = 0; i < 150; ++i) longWord += "\xD0\xB6";
-    const std::string text = "\xD0\xAF \xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 \xD0\x9C\xD0\xB8\xD1\x80, "
+    // A word whose run fails only at its end comes first: its attempt would
+    // hold a unit per letter, more than the smaller limits allow.
+    const std::string text = "\xD0\x96" + longWord + ", \xD0\xAF \xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 \xD0\x9C\xD0\xB8\xD1\x80, "
                              "\xD0\x96" + longWord + " \xD0\x96" + longWord + "\xD0\x96 \xD0\x90\xD0\x91 \xD0\xAF\xD1\x8F\n"
                              "\xC3\x80\xC3 \xD0\x94\xD0\xB0 \xD0\xB4\xD0\xB0\xE2\x82\xAC \xD0\xAF" + longWord;
     static const char* const shapes[] = {
@@ -244,12 +246,15 @@ TEST(PropertyScan, CyrillicShapesAgreeAtEveryLimit) {
         "\\p{Lu}\\p{Ll}+?\\s",
         "[\xD0\x90-\xD0\xAF][\xD0\xB0-\xD1\x8F]+$",
     };
+    // And that word alone before short matches, where nothing later aborts.
+    const std::string alone = "\xD0\x96" + longWord + ", \xD0\x9F\xD1\x80\xD0\xB8 \xD0\x9C\xD0\xB8\xD1\x80 ";
     for (const char* shape : shapes) {
         Compiled re(shape, "g");
         ASSERT_EQ(re.status(), zunStsOk) << shape;
-        for (int format = 0; format <= 1; ++format)
-            for (int limit = 0; limit <= 800; limit += 4)
-                if (!agreeWithPlain(re.state(), shape, "g", format, limit, text)) return;
+        for (const std::string* subject : {&text, &alone})
+            for (int format = 0; format <= 1; ++format)
+                for (int limit = 0; limit <= 800; limit += 4)
+                    if (!agreeWithPlain(re.state(), shape, "g", format, limit, *subject)) return;
     }
 }
 
