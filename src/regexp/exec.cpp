@@ -3,8 +3,8 @@
 // wins. It takes one unit for the whole call and gives it back on 0 and 1.
 //
 // The start skips (start filter, leading run, literal barrier, property
-// start, caseless lead, run automaton) only move p to a later start the
-// plain driver would also try; each is prepared per search elsewhere and
+// start and run, caseless lead, run automaton) only move p to a later start
+// the plain driver would also try; each is prepared per search elsewhere and
 // switched by its own bit.
 #include "regexp/caseless_find.h"
 #include "regexp/match.h"

@@ -120,6 +120,7 @@ void regexpPrepare(ZunRegExpState* state) {
     ctx.shortcuts = RE_SHORTCUTS_ALL;
     regexpLiteralBarrier(&ctx, &prepared->barrier);
     regexpPropertyStart(&ctx, &prepared->propertyStart);
+    regexpPropertyStartTables(&prepared->propertyStart, &prepared->runTables);
     prepareFilter(state, 0, &prepared->filter[0]);
     prepareFilter(state, 1, &prepared->filter[1]);
     prepared->mark = RE_PREPARED_MARK;

@@ -28,6 +28,7 @@ struct RegExpPrepared {
     // it keeps its findings there.
     RegExpLiteralBarrier barrier;
     RegExpPropertyStart propertyStart;
+    RegExpRunTables runTables;  // read in place through propertyStart.run.tables
 };
 static_assert(sizeof(RegExpPrepared) <= sizeof(ZunRegExpState::prepared), "the prepared data fits its room");
 static_assert(alignof(RegExpPrepared) <= alignof(uint64_t));

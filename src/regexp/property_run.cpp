@@ -60,22 +60,30 @@ int32_t testEnd(const RegExpNode* nodes, int32_t programLength, int32_t j) {
 }
 
 // Enters test t's answers in the tables.
-void fillTest(RegExpPropertyRun* run, int t) {
+void fillTest(const RegExpPropertyRun* run, int t, RegExpRunTables* tables) {
     const RegExpNode* n = run->test[t];
     const u8 bit = u8(1u << (t + 1));
     for (int b = 0; b < 256; ++b) {
         const u8 byte = u8(b);
         if (!elementPasses(n, run->flags, &byte, 1)) continue;
         if (b < 0x80)
-            run->ascii[b] |= bit;
+            tables->ascii[b] |= bit;
         else
-            run->lone[b - 0x80] |= bit;
+            tables->lone[b - 0x80] |= bit;
     }
     for (int k = 0; k < 30; ++k)
         for (int c = 0; c < 64; ++c) {
             const u8 pair[2] = {u8(0xC2 + k), u8(0x80 + c)};
-            if (elementPasses(n, run->flags, pair, 2)) run->pairs[k][c] |= bit;
+            if (elementPasses(n, run->flags, pair, 2)) tables->pairs[k][c] |= bit;
         }
+}
+
+// Test bits of the character at q + i, asked of the tests.
+u32 askTests(const RegExpPropertyRun* run, const u8* p, int len) {
+    u32 passing = 0;
+    for (int t = 0; t < run->count; ++t)
+        if (elementPasses(run->test[t], run->flags, p, len)) passing |= 1u << (t + 1);
+    return passing;
 }
 
 }  // namespace
@@ -103,16 +111,18 @@ void regexpPropertyRun(const RegExpMatchContext* ctx, RegExpPropertyRun* run) {
         if (plus) run->plusMask |= 1u << run->count;
         j = next;
     }
-    if (run->count == 0) return;
-    for (int b = 0; b < 128; ++b) run->ascii[b] = run->lone[b] = 0;
+    run->tables = nullptr;
+}
+
+void regexpRunTables(const RegExpPropertyRun* run, RegExpRunTables* tables) {
+    for (int b = 0; b < 128; ++b) tables->ascii[b] = tables->lone[b] = 0;
     for (int k = 0; k < 30; ++k)
-        for (int c = 0; c < 64; ++c) run->pairs[k][c] = 0;
-    for (int t = 0; t < run->count; ++t) fillTest(run, t);
+        for (int c = 0; c < 64; ++c) tables->pairs[k][c] = 0;
+    for (int t = 0; t < run->count; ++t) fillTest(run, t, tables);
 }
 
 bool regexpRunMayMatch(const RegExpPropertyRun* run, const u8* q, int rem, int* examined) {
-    const int count = run->count;
-    const u32 accept = 1u << count;
+    const u32 accept = 1u << run->count;
     u32 state = 1;  // bit j: the first j tests after node 0 matched, up to here
     int i = 0;
     while (!(state & accept)) {
@@ -121,23 +131,22 @@ bool regexpRunMayMatch(const RegExpPropertyRun* run, const u8* q, int rem, int* 
             return false;
         }
         const u8 b = q[i];
+        const RegExpRunTables* tables = run->tables;
         u32 passing;
         int len = 1;
-        if (b < 0x80) {
-            passing = run->ascii[b];
+        if (!tables) {
+            int32_t cp;
+            len = decodeUtf8(q + i, rem - i, &cp);
+            passing = askTests(run, q + i, rem - i);
+        } else if (b < 0x80) {
+            passing = tables->ascii[b];
         } else if (b >= 0xC2 && b <= 0xDF && i + 1 < rem && (q[i + 1] & 0xC0) == 0x80) {
             len = 2;
-            passing = run->pairs[b - 0xC2][q[i + 1] & 0x3F];
+            passing = tables->pairs[b - 0xC2][q[i + 1] & 0x3F];
         } else {
             int32_t cp;
             len = decodeUtf8(q + i, rem - i, &cp);
-            if (len == 1) {
-                passing = run->lone[b - 0x80];
-            } else {
-                passing = 0;
-                for (int t = 0; t < count; ++t)
-                    if (elementPasses(run->test[t], run->flags, q + i, rem - i)) passing |= 1u << (t + 1);
-            }
+            passing = len == 1 ? tables->lone[b - 0x80] : askTests(run, q + i, rem - i);
         }
         i += len;
         state = ((state << 1) | (state & run->plusMask)) & passing;

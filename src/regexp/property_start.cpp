@@ -118,6 +118,12 @@ void regexpPropertyStart(const RegExpMatchContext* ctx, RegExpPropertyStart* s) 
 
 bool regexpPropertyStartPasses(RegExpPropertyStart* s, const u8* p, int rem) { return passes(s, p, rem); }
 
+void regexpPropertyStartTables(RegExpPropertyStart* s, RegExpRunTables* tables) {
+    if (!s->usable || s->run.count == 0) return;
+    regexpRunTables(&s->run, tables);
+    s->run.tables = tables;
+}
+
 bool regexpPropertyStartScalar(RegExpPropertyStart* s, bool utf8, const u8** pp, int* prem) {
     const u8* p = *pp;
     int rem = *prem;

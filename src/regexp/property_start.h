@@ -53,6 +53,10 @@ struct RegExpPropertyStart {
 // Worked out from the program alone; usable is 0 when node 0 is no such test.
 void regexpPropertyStart(const RegExpMatchContext* ctx, RegExpPropertyStart* start);
 
+// Gives the run check of a prepared property start its answer tables, kept
+// by the caller for as long as the property start is used.
+void regexpPropertyStartTables(RegExpPropertyStart* start, RegExpRunTables* tables);
+
 // Whether a start at p passes (asking and keeping answers not yet known).
 bool regexpPropertyStartPasses(RegExpPropertyStart* start, const u8* p, int rem);
 
