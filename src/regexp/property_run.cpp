@@ -59,10 +59,34 @@ int32_t testEnd(const RegExpNode* nodes, int32_t programLength, int32_t j) {
     }
 }
 
+// The same test as an earlier one: same node kinds and fields, item for
+// item (a class), so the same answers.
+bool sameTest(const RegExpNode* a, const RegExpNode* b) {
+    const int32_t items = a->opcode == RE_CLASS ? a->arg2 : 0;
+    if (b->opcode != a->opcode || (a->opcode == RE_CLASS && b->arg2 != items)) return false;
+    for (int32_t k = 0; k <= items; ++k)
+        if (a[k].opcode != b[k].opcode || a[k].arg1 != b[k].arg1 || a[k].arg2 != b[k].arg2 ||
+            a[k].arg3 != b[k].arg3 || a[k].data != b[k].data)
+            return false;
+    return true;
+}
+
 // Enters test t's answers in the tables.
 void fillTest(const RegExpPropertyRun* run, int t, RegExpRunTables* tables) {
     const RegExpNode* n = run->test[t];
     const u8 bit = u8(1u << (t + 1));
+    for (int earlier = 0; earlier < t; ++earlier) {
+        if (!sameTest(run->test[earlier], n)) continue;
+        const u8 from = u8(1u << (earlier + 1));
+        for (int b = 0; b < 128; ++b) {
+            if (tables->ascii[b] & from) tables->ascii[b] |= bit;
+            if (tables->lone[b] & from) tables->lone[b] |= bit;
+        }
+        for (int k = 0; k < 30; ++k)
+            for (int c = 0; c < 64; ++c)
+                if (tables->pairs[k][c] & from) tables->pairs[k][c] |= bit;
+        return;
+    }
     for (int b = 0; b < 256; ++b) {
         const u8 byte = u8(b);
         if (!elementPasses(n, run->flags, &byte, 1)) continue;
@@ -71,11 +95,16 @@ void fillTest(const RegExpPropertyRun* run, int t, RegExpRunTables* tables) {
         else
             tables->lone[b - 0x80] |= bit;
     }
-    for (int k = 0; k < 30; ++k)
+    // A byte or a type reads only the first byte: one answer per lead.
+    const bool byLead = n->opcode == RE_CHAR || n->opcode == RE_CTYPE;
+    for (int k = 0; k < 30; ++k) {
+        const u8 first[2] = {u8(0xC2 + k), 0x80};
+        const bool lead = byLead && elementPasses(n, run->flags, first, 2);
         for (int c = 0; c < 64; ++c) {
             const u8 pair[2] = {u8(0xC2 + k), u8(0x80 + c)};
-            if (elementPasses(n, run->flags, pair, 2)) tables->pairs[k][c] |= bit;
+            if (byLead ? lead : elementPasses(n, run->flags, pair, 2)) tables->pairs[k][c] |= bit;
         }
+    }
 }
 
 // Test bits of the character at q + i, asked of the tests.
