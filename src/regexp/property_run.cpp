@@ -71,6 +71,30 @@ bool sameTest(const RegExpNode* a, const RegExpNode* b) {
     return true;
 }
 
+// A case-sensitive class of plain ranges, code points and ASCII bytes: on a
+// two-byte character (value from 0x80) a range compares the value, a code
+// point equals it, an ASCII byte never matches the lead.
+bool rangesOnly(const RegExpNode* n, u32 flags) {
+    if (n->opcode != RE_CLASS || (flags & RE_FLAG_CASELESS)) return false;
+    for (int32_t k = 1; k <= n->arg2; ++k) {
+        const RegExpNode& item = n[k];
+        if (item.arg3 != 0) return false;
+        if (item.opcode == RE_CHAR && (item.arg1 & 0xFF) < 0x80) continue;
+        if (item.opcode != RE_RANGE && item.opcode != RE_CODEPOINT) return false;
+    }
+    return true;
+}
+
+bool rangesPass(const RegExpNode* n, int32_t value) {
+    bool found = false;
+    for (int32_t k = 1; k <= n->arg2 && !found; ++k) {
+        const RegExpNode& item = n[k];
+        if (item.opcode == RE_RANGE) found = item.arg1 <= value && value <= item.arg2;
+        if (item.opcode == RE_CODEPOINT) found = item.arg1 == value;
+    }
+    return n->arg1 == 0 ? found : (n->arg1 == -1 && !found);
+}
+
 // Enters test t's answers in the tables.
 void fillTest(const RegExpPropertyRun* run, int t, RegExpRunTables* tables) {
     const RegExpNode* n = run->test[t];
@@ -97,12 +121,16 @@ void fillTest(const RegExpPropertyRun* run, int t, RegExpRunTables* tables) {
     }
     // A byte or a type reads only the first byte: one answer per lead.
     const bool byLead = n->opcode == RE_CHAR || n->opcode == RE_CTYPE;
+    const bool byRanges = rangesOnly(n, run->flags);
     for (int k = 0; k < 30; ++k) {
         const u8 first[2] = {u8(0xC2 + k), 0x80};
         const bool lead = byLead && elementPasses(n, run->flags, first, 2);
         for (int c = 0; c < 64; ++c) {
             const u8 pair[2] = {u8(0xC2 + k), u8(0x80 + c)};
-            if (byLead ? lead : elementPasses(n, run->flags, pair, 2)) tables->pairs[k][c] |= bit;
+            const bool yes = byLead     ? lead
+                             : byRanges ? rangesPass(n, (k + 2) << 6 | c)
+                                        : elementPasses(n, run->flags, pair, 2);
+            if (yes) tables->pairs[k][c] |= bit;
         }
     }
 }
