@@ -13,6 +13,7 @@
 
 #include "regexp/match_support.h"
 #include "regexp/prepared.h"
+#include "regexp/property_run.h"
 #include "regexp/property_start.h"
 #include "regexp/shortcuts.h"
 #include "unicode/utf8.h"
@@ -46,6 +47,7 @@ const char* const kLeads[] = {
 const char* const kPieces[] = {
     "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82",  // Привет
     "\xD0\xAF",                                          // Я
+    "\xD0\xAF\xD1\x8F", "\xD0\x90\xD0\xB0",                 // Яя Аа: the ends of the ranges
     " \xD0\xBC\xD0\xB8\xD1\x80",                         // " мир"
     "\xD0\x81\xD0\xB6",                                  // Ёж
     "\xD0", "\xD1", "\xB5", "\x80", "\xBF", "\xC2\xB5", "\xC3\x89", "\xC3\xA9", "\xC0\xAF", "\xC1",
@@ -211,6 +213,34 @@ std::string runPattern(std::mt19937& rng) {
     const int n = int(rng() % 6);
     for (int i = 0; i < n; ++i) p += std::string(tests[rng() % 15]) + counts[rng() % 7];
     return p + tails[rng() % 7];
+}
+
+// The run check reads its prepared tables or asks the tests: the same answer
+// and the same bytes read, at every position of random subjects.
+TEST(PropertyScan, RunTablesAnswerAsTheTests) {
+    std::mt19937 rng(909);
+    int checked = 0;
+    for (int iteration = 0; iteration < 400; ++iteration) {
+        const std::string pattern = runPattern(rng);
+        Compiled re(pattern, rng() % 3 == 0 ? "i" : "");
+        if (re.status() != zunStsOk) continue;
+        const zun::RegExpPropertyStart start = propertyStartOf(re.state());
+        if (!start.usable || start.run.count == 0) continue;
+        ASSERT_NE(start.run.tables, nullptr) << pattern;
+        zun::RegExpPropertyRun asking = start.run;
+        asking.tables = nullptr;
+        const std::string subject = randomSubject(rng, 1 + int(rng() % 80));
+        const auto* p = reinterpret_cast<const uint8_t*>(subject.data());
+        for (int at = 0; at <= int(subject.size()); ++at) {
+            int byTables = -1, byTests = -1;
+            const bool a = zun::regexpRunMayMatch(&start.run, p + at, int(subject.size()) - at, &byTables);
+            const bool b = zun::regexpRunMayMatch(&asking, p + at, int(subject.size()) - at, &byTests);
+            ASSERT_EQ(a, b) << pattern << " at " << at << " of \"" << subject << "\"";
+            if (!a) ASSERT_EQ(byTables, byTests) << pattern << " at " << at;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 2000);
 }
 
 TEST(PropertyScan, RunCheckAgreesWithPlain) {
