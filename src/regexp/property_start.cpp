@@ -167,6 +167,10 @@ bool regexpPropertyStartSkip(RegExpPropertyStart* s, const RegExpMatchContext* c
     const bool runCheck = s->run.count > 0 && regexpUses(ctx, RE_SHORTCUT_PROPERTY_RUN) && !ctx->notEmpty &&
                           ctx->tailBytes == 0;
     if (!runCheck) return filter ? regexpPropertyStartScan(s, utf8, pp, prem) : true;
+    // A search's first attempt at the subject's start is made as it stands:
+    // a single search of a short subject would pay more for the check than
+    // it saves. The find-all loop's later calls begin after a match.
+    if (first && *pp == ctx->subject) return true;
     // Without the start filter's argument (alone, or at the driver's first
     // position) the run check vouches for every start it skips by the
     // allowance, so it skips nothing when even the shortest attempt is not
