@@ -138,9 +138,10 @@ TEST(PropertyScan, VectorReportsWhatTheReferenceReports) {
             for (int utf8 = 0; utf8 <= 1; ++utf8) {
                 ASSERT_TRUE(scansAgree(re.state(), atGuard, length, 0, utf8, lead));
                 if (length > 0) ASSERT_TRUE(scansAgree(re.state(), atGuard, length, int(rng() % length), utf8, lead));
-                const int alignment = length % 16;
-                std::copy(subject.begin(), subject.end(), base + alignment);
-                ASSERT_TRUE(scansAgree(re.state(), base + alignment, length, 0, utf8, lead));
+                for (int alignment = 0; alignment < 16; ++alignment) {
+                    std::copy(subject.begin(), subject.end(), base + alignment);
+                    ASSERT_TRUE(scansAgree(re.state(), base + alignment, length, 0, utf8, lead));
+                }
             }
         }
     }
