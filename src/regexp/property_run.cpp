@@ -153,7 +153,7 @@ void regexpPropertyRun(const RegExpMatchContext* ctx, RegExpPropertyRun* run) {
     const int32_t length = ctx->programLength;
     int32_t j = testEnd(nodes, length, 0);
     if (j < 0 || (j < length && regexpIsQuantifier(nodes[j].opcode))) return;  // node 0 taken once only
-    while (j < length && run->count < RE_RUN_ELEMENTS) {
+    while (j < length && run->count < RE_PROPERTY_RUN_ELEMENTS) {
         const int32_t end = testEnd(nodes, length, j);
         if (end < 0) break;
         bool plus = false;

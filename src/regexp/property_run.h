@@ -19,14 +19,14 @@ namespace zun {
 struct RegExpMatchContext;
 
 // Tests after node 0 the run follows; a longer run is cut there.
-inline constexpr int RE_RUN_ELEMENTS = 6;
+inline constexpr int RE_PROPERTY_RUN_ELEMENTS = 6;
 
 // Units a skipped attempt can hold at once, apart from the bytes its class
 // loops hold (one per character, at most one per byte it read): regexpMatch's
 // and a loop's per element with room for the back-off unit (4), for every
 // element of the run and one more, and the driver's and the search's (8).
-inline constexpr int32_t RE_RUN_UNITS_PER_ELEMENT = 4;
-inline constexpr int32_t RE_RUN_FIXED_UNITS = 8;
+inline constexpr int32_t RE_PROPERTY_RUN_UNITS_PER_ELEMENT = 4;
+inline constexpr int32_t RE_PROPERTY_RUN_FIXED_UNITS = 8;
 
 // Bit t + 1 of each entry: test t passes the character. By byte below 0x80;
 // by byte from 0x80 alone (an invalid sequence); by two-byte character, lead
@@ -42,7 +42,7 @@ struct RegExpPropertyRun {
     int32_t count;  // tests after node 0; 0: no run to check
     u32 flags;
     u32 plusMask;   // bit t + 1: test t may repeat
-    const RegExpNode* test[RE_RUN_ELEMENTS];
+    const RegExpNode* test[RE_PROPERTY_RUN_ELEMENTS];
     // Kept with the prepared data of the state (read-only); null: every
     // character is asked of the tests.
     const RegExpRunTables* tables;
@@ -62,7 +62,7 @@ bool regexpRunMayMatch(const RegExpPropertyRun* run, const u8* q, int rem, int* 
 // The allowance a skipped attempt needs when the run failed after `examined`
 // bytes (node 0's character included).
 inline int32_t regexpRunUnits(const RegExpPropertyRun* run, int examined) {
-    return RE_RUN_UNITS_PER_ELEMENT * (run->count + 2) + RE_RUN_FIXED_UNITS + examined;
+    return RE_PROPERTY_RUN_UNITS_PER_ELEMENT * (run->count + 2) + RE_PROPERTY_RUN_FIXED_UNITS + examined;
 }
 
 }  // namespace zun
