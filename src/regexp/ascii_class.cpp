@@ -1,5 +1,5 @@
 // Single-byte classes: their ASCII bitmap and what a class loop may conclude
-// from it, worked out once per search and class.
+// from it, worked out once per search and class, or once at compile time.
 #include "regexp/ascii_class.h"
 
 #include "regexp/chartest.h"
@@ -86,6 +86,24 @@ bool regexpSingleByteClass(const RegExpNode* cls, u32 flags, RegExpAsciiSet* set
     return true;
 }
 
+void regexpComputeClassFacts(const RegExpNode* nodes, int32_t programLength, int32_t c, u32 flags,
+                             RegExpClassFacts* f) {
+    f->node = c;
+    f->flags = flags;
+    f->singleByte = regexpSingleByteClass(&nodes[c], flags, &f->set) ? 1 : 0;
+    f->continuationRefusesMembers =
+        (f->singleByte && refusesEveryMember(nodes, programLength, c, flags, f->set)) ? 1 : 0;
+    f->rowsUsable = 0;
+    if (!f->singleByte) {
+        f->rowsUsable = 1;
+        for (int32_t i = 1; i <= nodes[c].arg2; ++i)
+            if (nodes[c + i].opcode == RE_EXTCHAR) f->rowsUsable = 0;
+        for (u8& b : f->asciiKnown.bits) b = 0;
+        for (u8& b : f->asciiYes.bits) b = 0;
+        f->rowKnown = 0;
+    }
+}
+
 RegExpClassFacts* regexpClassFacts(RegExpMatchContext* ctx, int32_t c, u32 flags) {
     RegExpClassCache* cache = ctx->classCache;
     if (!cache) return nullptr;
@@ -99,21 +117,36 @@ RegExpClassFacts* regexpClassFacts(RegExpMatchContext* ctx, int32_t c, u32 flags
         ++cache->count;
     }
     RegExpClassFacts* f = &cache->entry[slot];
-    f->node = c;
-    f->flags = flags;
-    f->singleByte = regexpSingleByteClass(&ctx->nodes[c], flags, &f->set) ? 1 : 0;
-    f->continuationRefusesMembers =
-        (f->singleByte && refusesEveryMember(ctx->nodes, ctx->programLength, c, flags, f->set)) ? 1 : 0;
-    f->rowsUsable = 0;
-    if (!f->singleByte) {
-        f->rowsUsable = 1;
-        for (int32_t i = 1; i <= ctx->nodes[c].arg2; ++i)
-            if (ctx->nodes[c + i].opcode == RE_EXTCHAR) f->rowsUsable = 0;
-        for (u8& b : f->asciiKnown.bits) b = 0;
-        for (u8& b : f->asciiYes.bits) b = 0;
-        f->rowKnown = 0;
-    }
+    regexpComputeClassFacts(ctx->nodes, ctx->programLength, c, flags, f);
     return f;
+}
+
+void regexpPrepareClasses(const RegExpNode* nodes, int32_t programLength, u32 flags, RegExpPreparedClasses* out) {
+    out->count = 0;
+    // The flags in force as the nodes follow each other; a class reached
+    // under other flags (an alternative that changed them, say) simply finds
+    // no entry.
+    for (int32_t i = 0; i < programLength; ++i) {
+        const RegExpNode& n = nodes[i];
+        switch (n.opcode) {
+        case RE_SET_OPTS: flags = u32(n.arg1); break;
+        case RE_GROUP_OPTS: flags = u32(n.arg3); break;
+        case RE_GROUP_END: case RE_ALT_END: flags = u32(n.arg2); break;
+        case RE_CLASS: {
+            if (out->count == RE_PREPARED_CLASSES) return;
+            RegExpClassFacts* f = &out->entry[out->count];
+            regexpComputeClassFacts(nodes, programLength, i, flags, f);
+            if (f->singleByte) ++out->count;
+            i += n.arg2;  // over the items
+            break;
+        }
+        case RE_CHAR: case RE_STRING: case RE_BACKREF: case RE_CTYPE: case RE_ASSERT: case RE_RANGE:
+        case RE_REPEAT: case RE_REPEAT_LAZY: case RE_LOOKBEHIND: case RE_NLOOKBEHIND: case RE_LOOKAHEAD:
+        case RE_NLOOKAHEAD: case RE_COND: case RE_CAPTURE: case RE_GROUP: case RE_ONCE: case RE_ANYBYTE:
+        case RE_CODEPOINT: case RE_CATEGORY: case RE_CPRANGE: case RE_RANGESET: case RE_EXTCHAR:
+        default: break;
+        }
+    }
 }
 
 bool regexpClassKnownTest(RegExpClassFacts* f, const RegExpNode* cls, const u8* p, int remaining, u32 flags,

@@ -55,6 +55,30 @@ struct RegExpClassCache {
 // keeps no cache.
 RegExpClassFacts* regexpClassFacts(RegExpMatchContext* ctx, int32_t c, u32 flags);
 
+// Works out the facts of the class at index c under `flags` afresh, with its
+// kept answers empty.
+void regexpComputeClassFacts(const RegExpNode* nodes, int32_t programLength, int32_t c, u32 flags,
+                             RegExpClassFacts* f);
+
+// The single-byte classes of a program with the flags a linear walk finds in
+// force at each, worked out by zunsRegExpInit. They keep no answers, so
+// searches only read them; a class met under other flags, a multi-byte class
+// and the classes past the first few go to the search's own cache.
+inline constexpr int32_t RE_PREPARED_CLASSES = 8;
+struct RegExpPreparedClasses {
+    int32_t count;
+    RegExpClassFacts entry[RE_PREPARED_CLASSES];
+};
+void regexpPrepareClasses(const RegExpNode* nodes, int32_t programLength, u32 flags, RegExpPreparedClasses* out);
+
+// The prepared facts of the class at index c under `flags`, or null.
+inline const RegExpClassFacts* regexpPreparedClassFacts(const RegExpPreparedClasses* classes, int32_t c, u32 flags) {
+    if (!classes) return nullptr;
+    for (int32_t k = 0; k < classes->count; ++k)
+        if (classes->entry[k].node == c && classes->entry[k].flags == flags) return &classes->entry[k];
+    return nullptr;
+}
+
 // The class test from the kept answers, asked and kept on first sight; only
 // for facts with rowsUsable.
 bool regexpClassKnownTest(RegExpClassFacts* f, const RegExpNode* cls, const u8* p, int remaining, u32 flags,

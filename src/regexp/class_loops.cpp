@@ -34,9 +34,13 @@ struct ClassShortcuts {
     RegExpClassFacts* kept = nullptr;       // answers of a multi-byte class kept once asked
     ClassShortcuts(RegExpMatchContext* ctx, int32_t c, u32 flags) {
         if (!regexpUses(ctx, RE_SHORTCUT_ASCII_CLASS | RE_SHORTCUT_CLASS_LONGEST_RUN | RE_SHORTCUT_CLASS_ROWS)) return;
-        RegExpClassFacts* f = regexpClassFacts(ctx, c, flags);
-        if (!f) return;
-        if (f->rowsUsable && regexpUses(ctx, RE_SHORTCUT_CLASS_ROWS)) kept = f;
+        const RegExpClassFacts* f = regexpPreparedClassFacts(ctx->preparedClasses, c, flags);
+        if (!f) {
+            RegExpClassFacts* own = regexpClassFacts(ctx, c, flags);
+            if (!own) return;
+            if (own->rowsUsable && regexpUses(ctx, RE_SHORTCUT_CLASS_ROWS)) kept = own;
+            f = own;
+        }
         if (!f->singleByte) return;
         if (regexpUses(ctx, RE_SHORTCUT_ASCII_CLASS)) ascii = &f->set;
         longestRunOnly = f->continuationRefusesMembers && regexpUses(ctx, RE_SHORTCUT_CLASS_LONGEST_RUN);

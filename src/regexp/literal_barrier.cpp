@@ -1,5 +1,6 @@
-// The required literal with a barrier: the prefix walk, done once per search
-// from the program alone, and the skip the driver asks for before an attempt.
+// The required literal with a barrier: the prefix walk, done from the program
+// alone (at compile time, or once per search of a state without prepared
+// data), and the skip the driver asks for before an attempt.
 #include "regexp/literal_barrier.h"
 
 #include "regexp/ascii_class.h"
@@ -32,7 +33,7 @@ const RegExpNode* quantifierAfter(const RegExpMatchContext* ctx, int32_t i) {
 
 // The literal of a node when it is case-sensitive under `flags` and not
 // quantified; false otherwise.
-bool caseSensitiveLiteral(const RegExpMatchContext* ctx, int32_t i, u32 flags, RegExpLiteralBarrier* b) {
+bool caseSensitiveLiteral(const RegExpMatchContext* ctx, int32_t i, u32 flags, RegExpBarrierFacts* b) {
     const RegExpNode& n = ctx->nodes[i];
     if ((flags & RE_FLAG_CASELESS) || quantifierAfter(ctx, i + 1)) return false;
     if (n.opcode == RE_CHAR) {
@@ -49,7 +50,7 @@ bool caseSensitiveLiteral(const RegExpMatchContext* ctx, int32_t i, u32 flags, R
 }
 
 // Adds the bytes one element of the single-character node at i may consume.
-bool addElementBytes(const RegExpMatchContext* ctx, int32_t i, u32 flags, RegExpLiteralBarrier* b) {
+bool addElementBytes(const RegExpMatchContext* ctx, int32_t i, u32 flags, RegExpBarrierFacts* b) {
     const RegExpNode& n = ctx->nodes[i];
     switch (n.opcode) {
     case RE_CHAR:
@@ -86,18 +87,13 @@ bool addElementBytes(const RegExpMatchContext* ctx, int32_t i, u32 flags, RegExp
 
 }  // namespace
 
-void regexpLiteralBarrier(const RegExpMatchContext* ctx, RegExpLiteralBarrier* b) {
+void regexpLiteralBarrier(const RegExpMatchContext* ctx, RegExpBarrierFacts* b) {
     b->usable = 0;
     b->literal = nullptr;
     b->literalLength = 0;
     b->minimum = 0;
     b->prefixNodes = 0;
     b->classUnits = 0;
-    b->found = nullptr;
-    b->runStart = nullptr;
-    b->searchedFrom = nullptr;
-    b->searchedAt = nullptr;
-    b->end = nullptr;
     for (u8& x : b->consumes) x = 0;
     if (hasTopSeparator(ctx)) return;
     u32 flags = ctx->flags;
@@ -170,8 +166,19 @@ void regexpLiteralBarrier(const RegExpMatchContext* ctx, RegExpLiteralBarrier* b
     }
 }
 
+bool regexpBarrierRulesOut(const RegExpBarrierFacts* facts, const u8* p, int rem, int64_t depthLeft) {
+    if (depthLeft < regexpBarrierUnits(facts) + (facts->classUnits ? rem : 0)) return false;
+    const u8* end = p + rem;
+    const u8* from = rem < facts->minimum ? end : p + facts->minimum;
+    const int len = int(end - from);
+    const int at = facts->literalLength == 1 ? findByte(from, len, facts->literal[0])
+                                             : findBytes(from, len, facts->literal, facts->literalLength);
+    return at < 0;
+}
+
 bool regexpBarrierSkip(RegExpLiteralBarrier* b, const RegExpMatchContext* ctx, RegExpAnchorMode anchorMode, const u8** pp,
                        int* prem) {
+    const RegExpBarrierFacts* x = b->facts;
     const u8* p = *pp;
     const int rem = *prem;
     const u8* end = p + rem;
@@ -180,30 +187,29 @@ bool regexpBarrierSkip(RegExpLiteralBarrier* b, const RegExpMatchContext* ctx, R
         b->searchedFrom = nullptr;
         b->found = nullptr;
     }
-    const u8* from = rem < b->minimum ? end : p + b->minimum;
+    const u8* from = rem < x->minimum ? end : p + x->minimum;
     if (!b->searchedFrom || (b->found && b->found < from)) {
         const int len = int(end - from);
-        const int at = b->literalLength == 1 ? findByte(from, len, b->literal[0])
-                                             : findBytes(from, len, b->literal, b->literalLength);
+        const int at = x->literalLength == 1 ? findByte(from, len, x->literal[0])
+                                             : findBytes(from, len, x->literal, x->literalLength);
         b->searchedFrom = from;
         b->searchedAt = p;
         b->found = at < 0 ? nullptr : from + at;
         if (b->found) {
             const u8* r = b->found;
-            while (r > p && b->consumes[r[-1]]) --r;
+            while (r > p && x->consumes[r[-1]]) --r;
             b->runStart = r;
         }
     }
-    const int64_t units = int64_t(RE_BARRIER_UNITS_PER_NODE) * (b->prefixNodes + RE_BARRIER_EXTRA_NODES) +
-                          RE_BARRIER_FIXED_UNITS;
+    const int64_t units = regexpBarrierUnits(x);
     if (!b->found) {
         // No start from p on can reach an occurrence; a class holds at most a
         // unit per byte up to the end.
-        return ctx->depthLeft < units + (b->classUnits ? rem : 0);
+        return ctx->depthLeft < units + (x->classUnits ? rem : 0);
     }
     const u8* r = b->runStart;
     // A class of a skipped attempt stops before the byte ahead of r.
-    if (r <= p || ctx->depthLeft < units + (b->classUnits ? int64_t(r - p) : 0)) return true;
+    if (r <= p || ctx->depthLeft < units + (x->classUnits ? int64_t(r - p) : 0)) return true;
     const u8* q = r;
     if (anchorMode == RE_ANCHOR_LINE_STARTS) {
         if (r[-1] != 0x0A) {

@@ -17,8 +17,9 @@ namespace zun {
 
 struct RegExpMatchContext;
 
-// Worked out from the program alone (regexpLiteralBarrier).
-struct RegExpLiteralBarrier {
+// Worked out from the program alone (regexpLiteralBarrier); searches only
+// read it, so it may sit in the prepared room of the state.
+struct RegExpBarrierFacts {
     int32_t usable;         // 0: the program has no such prefix and literal
     const u8* literal;      // L
     int32_t literalLength;
@@ -26,14 +27,27 @@ struct RegExpLiteralBarrier {
     int32_t prefixNodes;    // nodes before L, for the allowance bound
     int32_t classUnits;     // 1: a class in the prefix holds a unit per character
     u8 consumes[256];       // X
-    // The occurrence found last, for the whole search: each byte is searched
-    // and scanned back over about once.
+};
+
+// A search's barrier: the facts, and the occurrence found last, kept for the
+// whole search so that each byte is searched and scanned back over about once.
+struct RegExpLiteralBarrier {
+    const RegExpBarrierFacts* facts;
     const u8* found;        // f, or null when the literal is absent from `searchedFrom` on
     const u8* runStart;     // r for `found`
     const u8* searchedFrom;
     const u8* searchedAt;   // the start position that asked; valid for later ones
     const u8* end;          // end of the stretch the cache belongs to
 };
+
+inline void regexpBarrierBegin(RegExpLiteralBarrier* b, const RegExpBarrierFacts* facts) {
+    b->facts = facts;
+    b->found = nullptr;
+    b->runStart = nullptr;
+    b->searchedFrom = nullptr;
+    b->searchedAt = nullptr;
+    b->end = nullptr;
+}
 
 // Units an attempt that fails before L can hold at once, apart from the
 // class characters: regexpMatch's and a handler's per prefix node with room
@@ -44,7 +58,19 @@ inline constexpr int32_t RE_BARRIER_UNITS_PER_NODE = 4;
 inline constexpr int32_t RE_BARRIER_EXTRA_NODES = 2;
 inline constexpr int32_t RE_BARRIER_FIXED_UNITS = 8;
 
-void regexpLiteralBarrier(const RegExpMatchContext* ctx, RegExpLiteralBarrier* barrier);
+void regexpLiteralBarrier(const RegExpMatchContext* ctx, RegExpBarrierFacts* facts);
+
+// Units the skipped attempts may hold at once, apart from the class
+// characters.
+inline int64_t regexpBarrierUnits(const RegExpBarrierFacts* facts) {
+    return int64_t(RE_BARRIER_UNITS_PER_NODE) * (facts->prefixNodes + RE_BARRIER_EXTRA_NODES) + RE_BARRIER_FIXED_UNITS;
+}
+
+// What regexpBarrierSkip answers at the first start p of a stretch of rem
+// bytes, told without a driver: true when L does not occur from p + m on and
+// `depthLeft` (the allowance the driver holds there) covers every attempt
+// skipped, so that no start from p on can match and none could abort.
+bool regexpBarrierRulesOut(const RegExpBarrierFacts* facts, const u8* p, int rem, int64_t depthLeft);
 
 // Moves *pp to the first position the driver would try at or after the
 // barrier's r; false when no start at or after *pp can match. Leaves *pp

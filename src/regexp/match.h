@@ -124,6 +124,7 @@ struct RegExpMatchContext {
     // that would otherwise have started the line.
     const u8* searchStart;
     RegExpClassCache* classCache;  // facts about the classes met; null: none kept
+    const RegExpPreparedClasses* preparedClasses;  // single-byte classes worked out at compile time, or null
     RegExpLiteralBarrier* barrier;  // null: no required literal with a barrier
     RegExpPropertyStart* propertyStart;  // null: no leading property test to filter starts by
     RegExpRunAutomaton* runAutomaton;    // null: no leading run of single-byte elements to scan starts by

@@ -1,5 +1,6 @@
 // The search's preparation at compile time: the program facts, the group
-// record count and the start filters of both subject formats.
+// record count, the start filters of both subject formats and the facts of
+// the single-byte classes.
 #include "regexp/prepared.h"
 
 namespace zun {
@@ -121,6 +122,7 @@ void regexpPrepare(ZunRegExpState* state) {
     regexpLiteralBarrier(&ctx, &prepared->barrier);
     regexpPropertyStart(&ctx, &prepared->propertyStart);
     regexpPropertyStartTables(&prepared->propertyStart, &prepared->runTables);
+    regexpPrepareClasses(nodes, state->programLength, state->flags, &prepared->classes);
     prepareFilter(state, 0, &prepared->filter[0]);
     prepareFilter(state, 1, &prepared->filter[1]);
     prepared->mark = RE_PREPARED_MARK;

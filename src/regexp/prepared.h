@@ -23,12 +23,15 @@ struct RegExpPrepared {
     // Start filters by subject format (index subjectFormat: 0 bytes, 1 UTF-8),
     // both prepared so that zunsRegExpSetFormat changes nothing here.
     RegExpStartFilter filter[2];
-    // The literal barrier and the property start of the program as worked
-    // out before any search; a search works on its own copy of them, since
-    // it keeps its findings there.
-    RegExpLiteralBarrier barrier;
+    // The literal barrier's facts, read in place (a search keeps its
+    // findings beside them in its own frame), and the property start as
+    // worked out before any search (a search works on its own copy of it,
+    // since it asks the class lazily there).
+    RegExpBarrierFacts barrier;
     RegExpPropertyStart propertyStart;
     RegExpRunTables runTables;  // read in place through propertyStart.run.tables
+    // The single-byte classes, so that a class loop finds its bitmap ready.
+    RegExpPreparedClasses classes;
 };
 static_assert(sizeof(RegExpPrepared) <= sizeof(ZunRegExpState::prepared), "the prepared data fits its room");
 static_assert(alignof(RegExpPrepared) <= alignof(uint64_t));

@@ -263,6 +263,15 @@ ZunStatus searchPass(const u8* pSrc, int srcLen, ZunRegExpState* pState, ZunRegE
         len -= at;
     }
 
+    // The literal barrier's answer at the first start, told before the
+    // driver is set up: without an occurrence of its literal no start matches
+    // (the driver holds one unit of the allowance when it asks).
+    if ((shortcuts & RE_SHORTCUT_LITERAL_BARRIER) && prepared && prepared->barrier.usable &&
+        facts.anchorMode != RE_ANCHOR_START && regexpBarrierRulesOut(&prepared->barrier, stretch, len, depthLeft - 1)) {
+        *pNumMatch = 0;
+        return zunStsOk;
+    }
+
     return runDriver(pSrc, srcLen, stretch, len, state, prepared, facts, startFilter, pMatch, pNumMatch,
                      includeWhole, shortcuts, bounds, table);
 }
@@ -312,6 +321,7 @@ __attribute__((noinline)) ZunStatus runDriver(const u8* pSrc, int srcLen, const 
     classCache.count = 0;
     classCache.next = 0;
     ctx.classCache = &classCache;
+    ctx.preparedClasses = prepared ? &prepared->classes : nullptr;
     ctx.workStart = bounds != kBounded ? RE_WORK_UNBOUNDED : regexpWorkBudget(state->matchLimit, srcLen);
     ctx.workLeft = ctx.workStart;
     regexpStackInit(&ctx);
@@ -325,16 +335,17 @@ __attribute__((noinline)) ZunStatus runDriver(const u8* pSrc, int srcLen, const 
     ctx.resume.base = ctx.depthLeft - 1;  // what every attempt starts with, below the driver's unit
 
     RegExpLiteralBarrier barrier;
+    RegExpBarrierFacts perCallBarrier;
     ctx.barrier = nullptr;
     if (shortcuts & RE_SHORTCUT_LITERAL_BARRIER) {
-        // The search keeps its findings in its own copy.
-        if (prepared) {
-            if (prepared->barrier.usable) barrier = prepared->barrier;
-            barrier.usable = prepared->barrier.usable;
-        } else {
-            regexpLiteralBarrier(&ctx, &barrier);
+        const RegExpBarrierFacts* shape = &perCallBarrier;
+        if (prepared) shape = &prepared->barrier;
+        else regexpLiteralBarrier(&ctx, &perCallBarrier);
+        if (shape->usable) {
+            // The search keeps its findings beside the facts.
+            regexpBarrierBegin(&barrier, shape);
+            ctx.barrier = &barrier;
         }
-        if (barrier.usable) ctx.barrier = &barrier;
     }
 
     RegExpPropertyStart propertyStart;
