@@ -85,6 +85,24 @@ bool addElementBytes(const RegExpMatchContext* ctx, int32_t i, u32 flags, RegExp
     }
 }
 
+// Finds the first occurrence at or after p + m before p + rem, and r for it.
+void lookFrom(RegExpLiteralBarrier* b, const u8* p, int rem) {
+    const RegExpBarrierFacts* x = b->facts;
+    const u8* end = p + rem;
+    const u8* from = rem < x->minimum ? end : p + x->minimum;
+    const int len = int(end - from);
+    const int at = x->literalLength == 1 ? findByte(from, len, x->literal[0])
+                                         : findBytes(from, len, x->literal, x->literalLength);
+    b->searchedFrom = from;
+    b->searchedAt = p;
+    b->found = at < 0 ? nullptr : from + at;
+    if (b->found) {
+        const u8* r = b->found;
+        while (r > p && x->consumes[r[-1]]) --r;
+        b->runStart = r;
+    }
+}
+
 }  // namespace
 
 void regexpLiteralBarrier(const RegExpMatchContext* ctx, RegExpBarrierFacts* b) {
@@ -166,14 +184,12 @@ void regexpLiteralBarrier(const RegExpMatchContext* ctx, RegExpBarrierFacts* b) 
     }
 }
 
-bool regexpBarrierRulesOut(const RegExpBarrierFacts* facts, const u8* p, int rem, int64_t depthLeft) {
-    if (depthLeft < regexpBarrierUnits(facts) + (facts->classUnits ? rem : 0)) return false;
-    const u8* end = p + rem;
-    const u8* from = rem < facts->minimum ? end : p + facts->minimum;
-    const int len = int(end - from);
-    const int at = facts->literalLength == 1 ? findByte(from, len, facts->literal[0])
-                                             : findBytes(from, len, facts->literal, facts->literalLength);
-    return at < 0;
+bool regexpBarrierFirstLook(RegExpLiteralBarrier* b, const RegExpBarrierFacts* facts, const u8* p, int rem,
+                            int64_t depthLeft) {
+    regexpBarrierBegin(b, facts);
+    b->end = p + rem;
+    lookFrom(b, p, rem);
+    return !b->found && depthLeft >= regexpBarrierUnits(facts) + (facts->classUnits ? rem : 0);
 }
 
 bool regexpBarrierSkip(RegExpLiteralBarrier* b, const RegExpMatchContext* ctx, RegExpAnchorMode anchorMode, const u8** pp,
@@ -188,19 +204,7 @@ bool regexpBarrierSkip(RegExpLiteralBarrier* b, const RegExpMatchContext* ctx, R
         b->found = nullptr;
     }
     const u8* from = rem < x->minimum ? end : p + x->minimum;
-    if (!b->searchedFrom || (b->found && b->found < from)) {
-        const int len = int(end - from);
-        const int at = x->literalLength == 1 ? findByte(from, len, x->literal[0])
-                                             : findBytes(from, len, x->literal, x->literalLength);
-        b->searchedFrom = from;
-        b->searchedAt = p;
-        b->found = at < 0 ? nullptr : from + at;
-        if (b->found) {
-            const u8* r = b->found;
-            while (r > p && x->consumes[r[-1]]) --r;
-            b->runStart = r;
-        }
-    }
+    if (!b->searchedFrom || (b->found && b->found < from)) lookFrom(b, p, rem);
     const int64_t units = regexpBarrierUnits(x);
     if (!b->found) {
         // No start from p on can reach an occurrence; a class holds at most a

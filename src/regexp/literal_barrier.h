@@ -66,11 +66,13 @@ inline int64_t regexpBarrierUnits(const RegExpBarrierFacts* facts) {
     return int64_t(RE_BARRIER_UNITS_PER_NODE) * (facts->prefixNodes + RE_BARRIER_EXTRA_NODES) + RE_BARRIER_FIXED_UNITS;
 }
 
-// What regexpBarrierSkip answers at the first start p of a stretch of rem
-// bytes, told without a driver: true when L does not occur from p + m on and
-// `depthLeft` (the allowance the driver holds there) covers every attempt
-// skipped, so that no start from p on can match and none could abort.
-bool regexpBarrierRulesOut(const RegExpBarrierFacts* facts, const u8* p, int rem, int64_t depthLeft);
+// Begins the search's barrier at its first start p, with the occurrence of L
+// that regexpBarrierSkip would look for there already found; true when that
+// skip would answer that no start from p on can match: L does not occur from
+// p + m on and `depthLeft` (the allowance the driver holds there) covers
+// every attempt skipped.
+bool regexpBarrierFirstLook(RegExpLiteralBarrier* b, const RegExpBarrierFacts* facts, const u8* p, int rem,
+                            int64_t depthLeft);
 
 // Moves *pp to the first position the driver would try at or after the
 // barrier's r; false when no start at or after *pp can match. Leaves *pp

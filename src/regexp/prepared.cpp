@@ -47,6 +47,17 @@ void regexpStateFilter(const ZunRegExpState* state, int32_t utf8, RegExpStartFil
     regexpStartFilter(&ctx, filter);
 }
 
+void regexpStateBarrier(const ZunRegExpState* state, RegExpBarrierFacts* facts) {
+    RegExpMatchContext ctx{};
+    ctx.end = state->programLength;
+    ctx.flags = state->flags;
+    ctx.captureCount = state->captureCount;
+    ctx.nodes = regexpNodes(state);
+    ctx.programLength = state->programLength;
+    ctx.shortcuts = RE_SHORTCUTS_ALL;
+    regexpLiteralBarrier(&ctx, facts);
+}
+
 bool regexpIsLiteralProgram(const ZunRegExpState* state) {
     const RegExpNode* nodes = regexpNodes(state);
     return state->programLength == 1 && !(state->flags & RE_FLAG_CASELESS) &&
@@ -119,7 +130,7 @@ void regexpPrepare(ZunRegExpState* state) {
     ctx.nodes = nodes;
     ctx.programLength = state->programLength;
     ctx.shortcuts = RE_SHORTCUTS_ALL;
-    regexpLiteralBarrier(&ctx, &prepared->barrier);
+    regexpStateBarrier(state, &prepared->barrier);
     regexpPropertyStart(&ctx, &prepared->propertyStart);
     regexpPropertyStartTables(&prepared->propertyStart, &prepared->runTables);
     regexpPrepareClasses(nodes, state->programLength, state->flags, &prepared->classes);

@@ -58,6 +58,9 @@ int32_t regexpFirstAttemptUnits(const RegExpNode* nodes, int32_t programLength);
 // program (classes may be left to be asked lazily, see RegExpStartFilter).
 void regexpStateFilter(const ZunRegExpState* state, int32_t utf8, RegExpStartFilter* filter);
 
+// The literal barrier of the state, worked out from the program.
+void regexpStateBarrier(const ZunRegExpState* state, RegExpBarrierFacts* facts);
+
 // The program is one case-sensitive RE_CHAR or RE_STRING.
 bool regexpIsLiteralProgram(const ZunRegExpState* state);
 

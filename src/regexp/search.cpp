@@ -146,8 +146,8 @@ constexpr int kWithoutBudget = 2;
 
 ZunStatus runDriver(const u8* pSrc, int srcLen, const u8* stretch, int len, const ZunRegExpState* state,
                     const RegExpPrepared* prepared, const RegExpProgramFacts& facts,
-                    const RegExpStartFilter* startFilter, ZunRegExpFind* pMatch, int* pNumMatch, int includeWhole,
-                    u32 shortcuts, int bounds, RegExpMemoTable* table);
+                    const RegExpStartFilter* startFilter, RegExpLiteralBarrier* barrier, ZunRegExpFind* pMatch,
+                    int* pNumMatch, int includeWhole, u32 shortcuts, int bounds, RegExpMemoTable* table);
 
 // One pass of the search; with `table` null it stops with kWantsMemoTable
 // where the failure memo would be worth its table.
@@ -263,17 +263,33 @@ ZunStatus searchPass(const u8* pSrc, int srcLen, ZunRegExpState* pState, ZunRegE
         len -= at;
     }
 
-    // The literal barrier's answer at the first start, told before the
-    // driver is set up: without an occurrence of its literal no start matches
-    // (the driver holds one unit of the allowance when it asks).
-    if ((shortcuts & RE_SHORTCUT_LITERAL_BARRIER) && prepared && prepared->barrier.usable &&
-        facts.anchorMode != RE_ANCHOR_START && regexpBarrierRulesOut(&prepared->barrier, stretch, len, depthLeft - 1)) {
-        *pNumMatch = 0;
-        return zunStsOk;
+    // The literal barrier, prepared or worked out for this call; its answer
+    // at the first start is told before the driver is set up: without an
+    // occurrence of its literal no start matches (the driver holds one unit
+    // of the allowance when it asks).
+    const RegExpBarrierFacts* barrierFacts = nullptr;
+    RegExpBarrierFacts perCallBarrier;
+    if (shortcuts & RE_SHORTCUT_LITERAL_BARRIER) {
+        if (prepared) {
+            barrierFacts = &prepared->barrier;
+        } else {
+            regexpStateBarrier(state, &perCallBarrier);
+            barrierFacts = &perCallBarrier;
+        }
+        if (!barrierFacts->usable) barrierFacts = nullptr;
+    }
+    RegExpLiteralBarrier barrierUse;
+    if (barrierFacts) {
+        if (facts.anchorMode == RE_ANCHOR_START) {
+            regexpBarrierBegin(&barrierUse, barrierFacts);
+        } else if (regexpBarrierFirstLook(&barrierUse, barrierFacts, stretch, len, depthLeft - 1)) {
+            *pNumMatch = 0;
+            return zunStsOk;
+        }
     }
 
-    return runDriver(pSrc, srcLen, stretch, len, state, prepared, facts, startFilter, pMatch, pNumMatch,
-                     includeWhole, shortcuts, bounds, table);
+    return runDriver(pSrc, srcLen, stretch, len, state, prepared, facts, startFilter, barrierFacts ? &barrierUse : nullptr,
+                     pMatch, pNumMatch, includeWhole, shortcuts, bounds, table);
 }
 
 // The driver over the stretch the hints left, once or for every successive
@@ -281,8 +297,9 @@ ZunStatus searchPass(const u8* pSrc, int srcLen, ZunRegExpState* pState, ZunRegE
 __attribute__((noinline)) ZunStatus runDriver(const u8* pSrc, int srcLen, const u8* stretch, int len,
                                               const ZunRegExpState* state, const RegExpPrepared* prepared,
                                               const RegExpProgramFacts& facts, const RegExpStartFilter* startFilter,
-                                              ZunRegExpFind* pMatch, int* pNumMatch, int includeWhole, u32 shortcuts,
-                                              int bounds, RegExpMemoTable* table) {
+                                              RegExpLiteralBarrier* barrier, ZunRegExpFind* pMatch,
+                                              int* pNumMatch, int includeWhole, u32 shortcuts, int bounds,
+                                              RegExpMemoTable* table) {
     const bool unbounded = bounds == kUnbounded;
     const RegExpNode* nodes = regexpNodes(state);
     const int32_t programLength = state->programLength;
@@ -334,19 +351,7 @@ __attribute__((noinline)) ZunStatus runDriver(const u8* pSrc, int srcLen, const 
     ctx.resume.suspended = 0;
     ctx.resume.base = ctx.depthLeft - 1;  // what every attempt starts with, below the driver's unit
 
-    RegExpLiteralBarrier barrier;
-    RegExpBarrierFacts perCallBarrier;
-    ctx.barrier = nullptr;
-    if (shortcuts & RE_SHORTCUT_LITERAL_BARRIER) {
-        const RegExpBarrierFacts* shape = &perCallBarrier;
-        if (prepared) shape = &prepared->barrier;
-        else regexpLiteralBarrier(&ctx, &perCallBarrier);
-        if (shape->usable) {
-            // The search keeps its findings beside the facts.
-            regexpBarrierBegin(&barrier, shape);
-            ctx.barrier = &barrier;
-        }
-    }
+    ctx.barrier = barrier;
 
     RegExpPropertyStart propertyStart;
     ctx.propertyStart = nullptr;
