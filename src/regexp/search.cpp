@@ -149,10 +149,15 @@ ZunStatus runDriver(const u8* pSrc, int srcLen, const u8* stretch, int len, cons
                     const RegExpStartFilter* startFilter, RegExpLiteralBarrier* barrier, ZunRegExpFind* pMatch,
                     int* pNumMatch, int includeWhole, u32 shortcuts, int bounds, RegExpMemoTable* table);
 
+ZunStatus searchHinted(const u8* pSrc, int srcLen, const ZunRegExpState* state, const RegExpPrepared* prepared,
+                       ZunRegExpFind* pMatch, int* pNumMatch, int includeWhole, u32 shortcuts, int bounds,
+                       RegExpMemoTable* table);
+
 // One pass of the search; with `table` null it stops with kWantsMemoTable
-// where the failure memo would be worth its table.
-ZunStatus searchPass(const u8* pSrc, int srcLen, ZunRegExpState* pState, ZunRegExpFind* pMatch, int* pNumMatch,
-                     int includeWhole, u32 shortcuts, int bounds, RegExpMemoTable* table) {
+// where the failure memo would be worth its table. This part stays small:
+// the checks and a program of one literal, the commonest line search.
+inline ZunStatus searchPass(const u8* pSrc, int srcLen, ZunRegExpState* pState, ZunRegExpFind* pMatch,
+                            int* pNumMatch, int includeWhole, u32 shortcuts, int bounds, RegExpMemoTable* table) {
     if (!pSrc || !pState || !pMatch || !pNumMatch) return zunStsNullPtr;
     if (srcLen < 0) return zunStsBadLength;
     if (*pNumMatch < 1) return zunStsBadSize;
@@ -160,22 +165,49 @@ ZunStatus searchPass(const u8* pSrc, int srcLen, ZunRegExpState* pState, ZunRegE
 
     // From here on the state is only read.
     const ZunRegExpState* state = pState;
+    const RegExpPrepared* prepared = regexpPrepared(state);
+    if (prepared->mark != RE_PREPARED_MARK || !(shortcuts & RE_SHORTCUT_PREPARED)) prepared = nullptr;
+    Literal lit;
+    if ((shortcuts & RE_SHORTCUT_LITERAL_PROGRAM) && prepared && prepared->literalProgram &&
+        !(state->flags & RE_FLAG_GLOBAL) &&
+        (bounds == kUnbounded || state->matchLimit / 4 >= prepared->firstAttemptUnits) &&
+        literalOf(regexpNodes(state)[0], &lit)) {
+        // The program is one case-sensitive literal: its first occurrence at
+        // a start position is the match the driver would find.
+        const bool utf8 = state->subjectFormat != 0;
+        const int at = (!utf8 || lit.bytes[0] < 0x80 || lit.bytes[0] >= 0xC0)
+                           ? (lit.length == 1 ? findByte(pSrc, srcLen, lit.bytes[0])
+                                              : findBytes(pSrc, srcLen, lit.bytes, lit.length))
+                           : findLiteralStart(pSrc, srcLen, lit, false, utf8, shortcuts);
+        if (at < 0) {
+            *pNumMatch = 0;
+            return zunStsOk;
+        }
+        pMatch[0].start = pSrc + at;
+        pMatch[0].length = lit.length;
+        *pNumMatch = 1;
+        return zunStsOk;
+    }
+    return searchHinted(pSrc, srcLen, state, prepared, pMatch, pNumMatch, includeWhole, shortcuts, bounds, table);
+}
+
+// The rest of the pass: the literal hints, the first start and the barrier's
+// first look, then the driver.
+__attribute__((noinline)) ZunStatus searchHinted(const u8* pSrc, int srcLen, const ZunRegExpState* state,
+                                                 const RegExpPrepared* prepared, ZunRegExpFind* pMatch,
+                                                 int* pNumMatch, int includeWhole, u32 shortcuts, int bounds,
+                                                 RegExpMemoTable* table) {
     const RegExpNode* nodes = regexpNodes(state);
     const int32_t programLength = state->programLength;
     const bool utf8 = state->subjectFormat != 0;
-    const RegExpPrepared* prepared = regexpPrepared(state);
-    if (prepared->mark != RE_PREPARED_MARK || !(shortcuts & RE_SHORTCUT_PREPARED)) prepared = nullptr;
     const int32_t depthLeft = bounds == kUnbounded ? RE_UNBOUNDED : state->matchLimit / 4;
     const bool global = (state->flags & RE_FLAG_GLOBAL) != 0;
     const int32_t captureCount = recordCount(state);
     Literal lit;
 
-    if ((shortcuts & RE_SHORTCUT_LITERAL_PROGRAM) && !global &&
-        (prepared ? prepared->literalProgram : regexpIsLiteralProgram(state)) &&
-        depthLeft >= (prepared ? prepared->firstAttemptUnits : regexpFirstAttemptUnits(nodes, programLength)) &&
-        literalOf(nodes[0], &lit)) {
-        // The program is one case-sensitive literal: its first occurrence at
-        // a start position is the match the driver would find.
+    if ((shortcuts & RE_SHORTCUT_LITERAL_PROGRAM) && !prepared && !global && regexpIsLiteralProgram(state) &&
+        depthLeft >= regexpFirstAttemptUnits(nodes, programLength) && literalOf(nodes[0], &lit)) {
+        // As above, for a state without prepared data.
         const int at = findLiteralStart(pSrc, srcLen, lit, false, utf8, shortcuts);
         if (at < 0) {
             *pNumMatch = 0;
