@@ -341,12 +341,15 @@ void Grep::searchText(const std::string& name, const std::uint8_t* text, std::si
         return;
     }
     name_ = name;
-    const bool binary = opt_.binary != BinaryFiles::Text && std::memchr(text, 0, length) != nullptr;
+    const bool listing = opt_.quiet || opt_.filesWith || opt_.filesWithout || opt_.count;
+    // Whether the text is binary changes only what is printed, and whether
+    // a file is searched at all with --binary-files=without-match.
+    const bool binary = opt_.binary != BinaryFiles::Text && (!listing || opt_.binary == BinaryFiles::WithoutMatch) &&
+                        std::memchr(text, 0, length) != nullptr;
     if (binary && opt_.binary == BinaryFiles::WithoutMatch) {
         if (opt_.filesWithout) out_ += name + (opt_.nullAfterName ? std::string(1, '\0') : std::string("\n"));
         return;
     }
-    const bool listing = opt_.quiet || opt_.filesWith || opt_.filesWithout || opt_.count;
     const bool printing = !listing && !binary;
     const bool context = printing && (opt_.after > 0 || opt_.before > 0);
 
