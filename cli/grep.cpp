@@ -346,10 +346,8 @@ void Grep::searchText(const std::string& name, const std::uint8_t* text, std::si
     // a file is searched at all with --binary-files=without-match.
     const bool binary = opt_.binary != BinaryFiles::Text && (!listing || opt_.binary == BinaryFiles::WithoutMatch) &&
                         std::memchr(text, 0, length) != nullptr;
-    if (binary && opt_.binary == BinaryFiles::WithoutMatch) {
-        if (opt_.filesWithout) out_ += name + (opt_.nullAfterName ? std::string(1, '\0') : std::string("\n"));
-        return;
-    }
+    // A binary file that never matches still has its count and its listing.
+    const bool skipped = binary && opt_.binary == BinaryFiles::WithoutMatch;
     const bool printing = !listing && !binary;
     const bool context = printing && (opt_.after > 0 || opt_.before > 0);
 
@@ -388,7 +386,7 @@ void Grep::searchText(const std::string& name, const std::uint8_t* text, std::si
         }
     };
 
-    while (pos < length && selected < limit && !stop_ && !fatal_) {
+    while (!skipped && pos < length && selected < limit && !stop_ && !fatal_) {
         if (!haveMatch && !noMoreMatches) {
             haveMatch = nextMatchingLine(text, length, pos, matchStart, matchEnd);
             if (!haveMatch) noMoreMatches = true;

@@ -96,6 +96,8 @@ INSTANTIATE_TEST_SUITE_P(
         GnuCase{{"cat", "bin.dat"}}, GnuCase{{"-c", "cat", "bin.dat"}}, GnuCase{{"-a", "cat", "bin.dat"}},
         GnuCase{{"-I", "cat", "bin.dat", "b.txt"}}, GnuCase{{"--binary-files=without-match", "cat", "bin.dat"}},
         GnuCase{{"--binary-files=text", "-n", "here", "bin.dat"}}, GnuCase{{"-l", "cat", "bin.dat"}},
+        GnuCase{{"-I", "-c", "cat", "bin.dat", "b.txt"}}, GnuCase{{"-I", "-L", "cat", "bin.dat"}},
+        GnuCase{{"-I", "-l", "cat", "bin.dat", "b.txt"}},
         GnuCase{{"-r", "cat", "sub"}}, GnuCase{{"-r", "log", "."}}, GnuCase{{"-rh", "cat", "sub"}},
         GnuCase{{"-rc", "cat", "sub"}}, GnuCase{{"-r", "--include=*.log", "cat", "sub"}},
         GnuCase{{"-r", "--exclude=*.log", "cat", "sub"}}, GnuCase{{"-r", "--exclude-dir=sub", "cat", "sub", "b.txt"}},
