@@ -25,7 +25,8 @@ int regexpExec(const u8* p, int remaining, RegExpMatchContext* ctx, RegExpAnchor
     const bool leadRepeat = filter && filter->leadRepeat && !ctx->notEmpty && regexpUses(ctx, RE_SHORTCUT_LEADING_RUN);
     if (!regexpUses(ctx, RE_SHORTCUT_START_FILTER)) filter = nullptr;
     // Where the first alternative ends is the same at every start position.
-    const int32_t firstSeparator = regexpTopSeparator(ctx, firstAlternativeEnd);
+    const int32_t firstSeparator = ctx->firstSeparator != RE_SEPARATOR_UNKNOWN ? ctx->firstSeparator
+                                                                               : regexpTopSeparator(ctx, firstAlternativeEnd);
     if (filter && filter->kind == RE_FILTER_NONE) filter = nullptr;
     // The barrier leaves out whole stretches of starts, so it also vouches for
     // the allowance the start filter counts on from an attempt at the first

@@ -39,6 +39,7 @@ namespace zun {
 inline constexpr int RE_MATCHED = 0;
 inline constexpr int RE_NO_MATCH = 1;
 inline constexpr int RE_ABORTED = 2;
+inline constexpr int32_t RE_SEPARATOR_UNKNOWN = -2;
 
 // Kinds of start filter.
 enum RegExpFilterKind : int32_t {
@@ -129,6 +130,9 @@ struct RegExpMatchContext {
     RegExpPropertyStart* propertyStart;  // null: no leading property test to filter starts by
     RegExpRunAutomaton* runAutomaton;    // null: no leading run of single-byte elements to scan starts by
     const RegExpNode* caselessLead;  // a caseless string at node 0 of the only alternative, or null
+    // The first top-level separator (-1: none), where the driver's first
+    // alternative ends at every start; RE_SEPARATOR_UNKNOWN: the driver looks.
+    int32_t firstSeparator;
     // Bounds of the call: the work budget (regexp/work_budget.h), the stack
     // (regexp/stack_bound.h), and the shortcuts that spend less allowance.
     int64_t workLeft;       // engine steps left; below 0 the call stops

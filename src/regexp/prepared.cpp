@@ -123,6 +123,9 @@ void regexpPrepare(ZunRegExpState* state) {
     prepared->firstAlternativeEnd = facts.firstAlternativeEnd;
     prepared->firstAttemptUnits = regexpFirstAttemptUnits(nodes, state->programLength);
     prepared->literalProgram = regexpIsLiteralProgram(state) ? 1 : 0;
+    prepared->firstSeparator = -1;
+    for (int32_t i = 0; i < state->programLength && prepared->firstSeparator < 0; ++i)
+        if (nodes[i].opcode == RE_ALT_END && nodes[i].arg1 == 0) prepared->firstSeparator = i;
     RegExpMatchContext ctx{};
     ctx.end = state->programLength;
     ctx.flags = state->flags;

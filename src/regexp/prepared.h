@@ -20,6 +20,7 @@ struct RegExpPrepared {
     int32_t firstAlternativeEnd;  // where the anchored first alternative ends
     int32_t firstAttemptUnits;    // allowance that covers a first attempt failing at its first element
     int32_t literalProgram;       // the program is one case-sensitive RE_CHAR or RE_STRING
+    int32_t firstSeparator;       // the first top-level separator, -1 none
     // Start filters by subject format (index subjectFormat: 0 bytes, 1 UTF-8),
     // both prepared so that zunsRegExpSetFormat changes nothing here.
     RegExpStartFilter filter[2];

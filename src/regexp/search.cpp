@@ -346,7 +346,8 @@ __attribute__((noinline)) ZunStatus runDriver(const u8* pSrc, int srcLen, const 
     if (groupSlots > RE_MAX_GROUP_SLOTS + 1) groupSlots = RE_MAX_GROUP_SLOTS + 1;
     auto* captures = static_cast<RegExpCapture*>(__builtin_alloca(sizeof(RegExpCapture) * size_t(captureCount)));
     auto* groups = static_cast<RegExpGroupRecord*>(__builtin_alloca(sizeof(RegExpGroupRecord) * size_t(groupSlots)));
-    for (int32_t i = 0; i < groupSlots; ++i) groups[i] = RegExpGroupRecord{};
+    if (groupSlots == 1) groups[0] = RegExpGroupRecord{};  // the common case, without a call of memset
+    else for (int32_t i = 0; i < groupSlots; ++i) groups[i] = RegExpGroupRecord{};
 
     RegExpMatchContext ctx;
     ctx.node = 0;
@@ -407,6 +408,10 @@ __attribute__((noinline)) ZunStatus runDriver(const u8* pSrc, int srcLen, const 
 
     // A caseless string that begins the only alternative: starts without
     // an occurrence fail on their first node.
+    // The first alternative ends at the first top-level separator: the
+    // driver's start of alternatives from firstAlternativeEnd (0, that
+    // separator, or the program length) finds no other.
+    ctx.firstSeparator = prepared ? prepared->firstSeparator : RE_SEPARATOR_UNKNOWN;
     ctx.caselessLead = nullptr;
     if ((shortcuts & RE_SHORTCUT_CASELESS_SCAN) && programLength > 0 && nodes[0].opcode == RE_STRING &&
         (state->flags & RE_FLAG_CASELESS) && !(programLength > 1 && regexpIsQuantifier(nodes[1].opcode))) {
