@@ -12,6 +12,7 @@
 
 #include "regexp/match_support.h"
 #include "regexp/prepared.h"
+#include "regexp/start_filter.h"
 
 namespace {
 
@@ -70,6 +71,79 @@ void expectSameFilter(const zun::RegExpStartFilter& a, zun::RegExpStartFilter b,
     for (int k = 0; k < 16; ++k) ASSERT_EQ(a.lowNibble[k], b.lowNibble[k]) << what;
 }
 
+void expectSameBarrier(const zun::RegExpBarrierFacts& a, const ZunRegExpState* state, const std::string& what) {
+    zun::RegExpBarrierFacts b;
+    zun::regexpStateBarrier(state, &b);
+    ASSERT_EQ(a.usable, b.usable) << what;
+    if (!a.usable) return;
+    ASSERT_EQ(std::string(reinterpret_cast<const char*>(a.literal), size_t(a.literalLength)),
+              std::string(reinterpret_cast<const char*>(b.literal), size_t(b.literalLength)))
+        << what;
+    ASSERT_EQ(a.minimum, b.minimum) << what;
+    ASSERT_EQ(a.prefixNodes, b.prefixNodes) << what;
+    ASSERT_EQ(a.classUnits, b.classUnits) << what;
+    for (int c = 0; c < 256; ++c) ASSERT_EQ(a.consumes[c], b.consumes[c]) << what << " byte " << c;
+}
+
+// Every prepared class is a single-byte class of the program whose facts a
+// search would work out alike, once per node and flags.
+void expectClassesAsPerCall(const zun::RegExpPreparedClasses& classes, const ZunRegExpState* state,
+                            const std::string& what) {
+    const zun::RegExpNode* nodes = zun::regexpNodes(state);
+    ASSERT_GE(classes.count, 0) << what;
+    ASSERT_LE(classes.count, zun::RE_PREPARED_CLASSES) << what;
+    for (int k = 0; k < classes.count; ++k) {
+        const zun::RegExpClassFacts& a = classes.entry[k];
+        ASSERT_GE(a.node, 0) << what;
+        ASSERT_LT(a.node, state->programLength) << what;
+        ASSERT_EQ(nodes[a.node].opcode, zun::RE_CLASS) << what;
+        for (int j = 0; j < k; ++j)
+            ASSERT_FALSE(classes.entry[j].node == a.node && classes.entry[j].flags == a.flags) << what;
+        zun::RegExpClassFacts b;
+        zun::regexpComputeClassFacts(nodes, state->programLength, a.node, a.flags, &b);
+        ASSERT_EQ(a.singleByte, 1) << what;
+        ASSERT_EQ(b.singleByte, 1) << what;
+        ASSERT_EQ(a.continuationRefusesMembers, b.continuationRefusesMembers) << what << " class " << a.node;
+        for (int c = 0; c < 16; ++c) ASSERT_EQ(a.set.bits[c], b.set.bits[c]) << what << " class " << a.node;
+        ASSERT_EQ(a.rowsUsable, 0) << what;
+    }
+}
+
+// Which classes are prepared, and with which flags: the single-byte ones, in
+// program order, under the flags in force where they stand.
+TEST(PreparedSearchData, SingleByteClassesArePreparedWithTheirFlags) {
+    struct Case {
+        const char* pattern;
+        const char* options;
+        int count;
+        uint32_t firstFlags;  // of the first entry
+    };
+    static const Case cases[] = {
+        {"[0-9]+", "", 1, 0},
+        {"[0-9]+", "m", 1, zun::RE_FLAG_MULTILINE},
+        {"[ab](?i)[cd]", "", 2, 0},
+        {"(?i)[a-z]+", "", 0, 0},            // a caseless range folds code points
+        {"(?i)[ab]+", "", 1, zun::RE_FLAG_CASELESS},
+        {"[^a]", "", 0, 0},                  // negated: high bytes too
+        {"[\\w.]+@[a-z]+", "", 2, 0},
+        {"[\\x{E9}a]", "", 0, 0},            // a member above ASCII
+        {"x[ab]y|[cd]z", "", 2, 0},
+        {"[ab][cd][ef][gh][ij][kl][mn][op][qr][st]", "", zun::RE_PREPARED_CLASSES, 0},
+    };
+    for (const Case& c : cases) {
+        Compiled re(c.pattern, c.options);
+        ASSERT_EQ(re.status(), zunStsOk) << c.pattern;
+        const zun::RegExpPrepared* p = zun::regexpPrepared(re.state());
+        const std::string what = std::string("pattern \"") + c.pattern + "\"";
+        EXPECT_EQ(p->classes.count, c.count) << what;
+        if (c.count > 0) EXPECT_EQ(p->classes.entry[0].flags, c.firstFlags) << what;
+        expectClassesAsPerCall(p->classes, re.state(), what);
+    }
+    // The flags of the second class of "[ab](?i)[cd]" are the caseless ones.
+    Compiled re("[ab](?i)[cd]");
+    EXPECT_EQ(zun::regexpPrepared(re.state())->classes.entry[1].flags, uint32_t(zun::RE_FLAG_CASELESS));
+}
+
 TEST(PreparedSearchData, EqualsWhatASearchWorksOutPerCall) {
     std::mt19937 rng(2024);
     static const char* const options[] = {"", "i", "m", "s", "g", "gi", "x"};
@@ -91,6 +165,14 @@ TEST(PreparedSearchData, EqualsWhatASearchWorksOutPerCall) {
         ASSERT_EQ(p->cutAllowed, facts.cutAllowed) << what;
         ASSERT_EQ(p->anchorMode, facts.anchorMode) << what;
         ASSERT_EQ(p->firstAlternativeEnd, facts.firstAlternativeEnd) << what;
+        expectSameBarrier(p->barrier, state, what);
+        expectClassesAsPerCall(p->classes, state, what);
+        {
+            zun::RegExpMatchContext ctx{};
+            ctx.nodes = nodes;
+            ctx.programLength = state->programLength;
+            ASSERT_EQ(p->firstSeparator, zun::regexpTopSeparator(&ctx, 0)) << what;
+        }
         for (int format = 0; format < 2; ++format) {
             zun::RegExpMatchContext ctx{};
             ctx.end = state->programLength;
