@@ -284,12 +284,21 @@ __attribute__((noinline)) ZunStatus searchHinted(const u8* pSrc, int srcLen, con
         }
     }
 
+    if ((shortcuts & RE_SHORTCUT_FIRST_START) && facts.anchorMode == RE_ANCHOR_NONE &&
+        depthLeft >= (prepared ? prepared->firstAttemptUnits : regexpFirstAttemptUnits(nodes, programLength))) {
+        const int at = firstStart(startFilter, stretch, len, utf8);
+        if (at < 0) {
+            *pNumMatch = 0;
+            return zunStsOk;
+        }
+        stretch += at;
+        len -= at;
+    }
+
     // The literal barrier, prepared or worked out for this call; its answer
-    // at the stretch start is told before the driver is set up: without an
+    // at the first start is told before the driver is set up: without an
     // occurrence of its literal no start matches (the driver holds one unit
-    // of the allowance when it asks). Its finding stays valid for the later
-    // start the first-start shortcut may choose. Asked first, since on most
-    // lines of text the literal is absent.
+    // of the allowance when it asks).
     const RegExpBarrierFacts* barrierFacts = nullptr;
     RegExpBarrierFacts perCallBarrier;
     if (shortcuts & RE_SHORTCUT_LITERAL_BARRIER) {
@@ -309,17 +318,6 @@ __attribute__((noinline)) ZunStatus searchHinted(const u8* pSrc, int srcLen, con
             *pNumMatch = 0;
             return zunStsOk;
         }
-    }
-
-    if ((shortcuts & RE_SHORTCUT_FIRST_START) && facts.anchorMode == RE_ANCHOR_NONE &&
-        depthLeft >= (prepared ? prepared->firstAttemptUnits : regexpFirstAttemptUnits(nodes, programLength))) {
-        const int at = firstStart(startFilter, stretch, len, utf8);
-        if (at < 0) {
-            *pNumMatch = 0;
-            return zunStsOk;
-        }
-        stretch += at;
-        len -= at;
     }
 
     return runDriver(pSrc, srcLen, stretch, len, state, prepared, facts, startFilter, barrierFacts ? &barrierUse : nullptr,
