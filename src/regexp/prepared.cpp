@@ -58,6 +58,19 @@ void regexpStateBarrier(const ZunRegExpState* state, RegExpBarrierFacts* facts) 
     regexpLiteralBarrier(&ctx, facts);
 }
 
+bool regexpHasRunAutomaton(const ZunRegExpState* state) {
+    RegExpMatchContext ctx{};
+    ctx.end = state->programLength;
+    ctx.flags = state->flags;
+    ctx.captureCount = state->captureCount;
+    ctx.nodes = regexpNodes(state);
+    ctx.programLength = state->programLength;
+    ctx.shortcuts = RE_SHORTCUTS_ALL;
+    RegExpRunAutomaton run;
+    regexpRunAutomaton(&ctx, &run, 0);
+    return run.usable != 0;
+}
+
 bool regexpIsLiteralProgram(const ZunRegExpState* state) {
     const RegExpNode* nodes = regexpNodes(state);
     return state->programLength == 1 && !(state->flags & RE_FLAG_CASELESS) &&
@@ -123,6 +136,7 @@ void regexpPrepare(ZunRegExpState* state) {
     prepared->firstAlternativeEnd = facts.firstAlternativeEnd;
     prepared->firstAttemptUnits = regexpFirstAttemptUnits(nodes, state->programLength);
     prepared->literalProgram = regexpIsLiteralProgram(state) ? 1 : 0;
+    prepared->runAutomaton = regexpHasRunAutomaton(state) ? 1 : 0;
     prepared->firstSeparator = -1;
     for (int32_t i = 0; i < state->programLength && prepared->firstSeparator < 0; ++i)
         if (nodes[i].opcode == RE_ALT_END && nodes[i].arg1 == 0) prepared->firstSeparator = i;

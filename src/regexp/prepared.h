@@ -21,6 +21,7 @@ struct RegExpPrepared {
     int32_t firstAttemptUnits;    // allowance that covers a first attempt failing at its first element
     int32_t literalProgram;       // the program is one case-sensitive RE_CHAR or RE_STRING
     int32_t firstSeparator;       // the first top-level separator, -1 none
+    int32_t runAutomaton;         // the program has a leading run for the run automaton
     // Start filters by subject format (index subjectFormat: 0 bytes, 1 UTF-8),
     // both prepared so that zunsRegExpSetFormat changes nothing here.
     RegExpStartFilter filter[2];
@@ -61,6 +62,10 @@ void regexpStateFilter(const ZunRegExpState* state, int32_t utf8, RegExpStartFil
 
 // The literal barrier of the state, worked out from the program.
 void regexpStateBarrier(const ZunRegExpState* state, RegExpBarrierFacts* facts);
+
+// The program has a leading run the run automaton can scan (what
+// regexpRunAutomaton finds from the program alone).
+bool regexpHasRunAutomaton(const ZunRegExpState* state);
 
 // The program is one case-sensitive RE_CHAR or RE_STRING.
 bool regexpIsLiteralProgram(const ZunRegExpState* state);

@@ -401,7 +401,9 @@ __attribute__((noinline)) ZunStatus runDriver(const u8* pSrc, int srcLen, const 
 
     RegExpRunAutomaton runAutomaton;  // its masks are built on the first skip
     ctx.runAutomaton = nullptr;
-    if (shortcuts & RE_SHORTCUT_RUN_AUTOMATON) {
+    // Worked out per search (its findings and scan bound are the search's),
+    // once the prepared data says the program has such a run.
+    if ((shortcuts & RE_SHORTCUT_RUN_AUTOMATON) && (!prepared || prepared->runAutomaton)) {
         regexpRunAutomaton(&ctx, &runAutomaton, len);
         if (runAutomaton.usable) ctx.runAutomaton = &runAutomaton;
     }

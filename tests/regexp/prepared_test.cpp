@@ -144,11 +144,38 @@ TEST(PreparedSearchData, SingleByteClassesArePreparedWithTheirFlags) {
     EXPECT_EQ(zun::regexpPrepared(re.state())->classes.entry[1].flags, uint32_t(zun::RE_FLAG_CASELESS));
 }
 
+// The preparation tells which programs have a leading run for the run
+// automaton, so that searches of the others skip its analysis.
+TEST(PreparedSearchData, RunAutomatonIsMarkedWhereASearchFindsOne) {
+    struct Case {
+        const char* pattern;
+        int run;
+    };
+    static const Case cases[] = {
+        {"[A-Z][a-z]+ [A-Z][a-z]+", 1}, {"\\w\\d", 1},  {"\\bx\\d+y", 1}, {"ab", 0},
+        {"[0-9]+", 0},                  {"x|[a-z]\\d", 0}, {"(a)b", 0},       {"", 0},
+    };
+    for (const Case& c : cases) {
+        Compiled re(c.pattern);
+        ASSERT_EQ(re.status(), zunStsOk) << c.pattern;
+        const ZunRegExpState* state = re.state();
+        zun::RegExpMatchContext ctx{};
+        ctx.flags = state->flags;
+        ctx.nodes = zun::regexpNodes(state);
+        ctx.programLength = state->programLength;
+        zun::RegExpRunAutomaton run;
+        zun::regexpRunAutomaton(&ctx, &run, 0);
+        EXPECT_EQ(run.usable, c.run) << c.pattern;
+        EXPECT_EQ(zun::regexpPrepared(state)->runAutomaton, c.run) << c.pattern;
+    }
+}
+
 TEST(PreparedSearchData, EqualsWhatASearchWorksOutPerCall) {
     std::mt19937 rng(2024);
     static const char* const options[] = {"", "i", "m", "s", "g", "gi", "x"};
     int prepared = 0;
     int kinds[4] = {0, 0, 0, 0};
+    int runs = 0;  // programs with a leading run for the run automaton
     for (int iteration = 0; iteration < 4000; ++iteration) {
         const std::string pattern = randomPattern(rng);
         const char* opts = options[rng() % 7];
@@ -172,6 +199,11 @@ TEST(PreparedSearchData, EqualsWhatASearchWorksOutPerCall) {
             ctx.nodes = nodes;
             ctx.programLength = state->programLength;
             ASSERT_EQ(p->firstSeparator, zun::regexpTopSeparator(&ctx, 0)) << what;
+            ctx.flags = state->flags;
+            zun::RegExpRunAutomaton run;
+            zun::regexpRunAutomaton(&ctx, &run, 0);
+            ASSERT_EQ(p->runAutomaton, run.usable) << what;
+            runs += p->runAutomaton;
         }
         for (int format = 0; format < 2; ++format) {
             zun::RegExpMatchContext ctx{};
@@ -189,6 +221,7 @@ TEST(PreparedSearchData, EqualsWhatASearchWorksOutPerCall) {
         }
     }
     EXPECT_GT(prepared, 1200);
+    EXPECT_GT(runs, 3);
     for (int kind = 0; kind < 4; ++kind) EXPECT_GT(kinds[kind], 50) << "filter kind " << kind;
 }
 
