@@ -408,12 +408,13 @@ __attribute__((noinline)) ZunStatus runDriver(const u8* pSrc, int srcLen, const 
         if (runAutomaton.usable) ctx.runAutomaton = &runAutomaton;
     }
 
+    // The first alternative ends at the first top-level separator: the
+    // driver's search for it from firstAlternativeEnd (0, that separator, or
+    // the program length) finds no other.
+    ctx.firstSeparator = prepared ? prepared->firstSeparator : RE_SEPARATOR_UNKNOWN;
+
     // A caseless string that begins the only alternative: starts without
     // an occurrence fail on their first node.
-    // The first alternative ends at the first top-level separator: the
-    // driver's start of alternatives from firstAlternativeEnd (0, that
-    // separator, or the program length) finds no other.
-    ctx.firstSeparator = prepared ? prepared->firstSeparator : RE_SEPARATOR_UNKNOWN;
     ctx.caselessLead = nullptr;
     if ((shortcuts & RE_SHORTCUT_CASELESS_SCAN) && programLength > 0 && nodes[0].opcode == RE_STRING &&
         (state->flags & RE_FLAG_CASELESS) && !(programLength > 1 && regexpIsQuantifier(nodes[1].opcode))) {
