@@ -12,9 +12,6 @@ namespace zun {
 
 namespace {
 
-constexpr size_t copyStreamFrom = 131072;  // copy: consider bypassing above this
-constexpr size_t fillStreamFrom = 524288;  // fill: consider bypassing above this
-
 // Copies [i, end) of s to d with d + i aligned, 128 bytes per step, then
 // whole aligned blocks, with cache-bypassing stores and a fence; returns where
 // it stopped (less than 16 bytes before end).
@@ -32,12 +29,6 @@ size_t copyStreaming(const u8* s, u8* d, size_t i, size_t end) {
     for (; end - i >= 16; i += 16) storeStreaming(d + i, get(s + i));
     storeFence();
     return i;
-}
-
-// Forward byte-string copy. Correct for any ranges whose destination lies
-// below the source, as the instruction copies upward byte by byte in effect.
-inline void repMovsb(const u8* s, u8* d, size_t n) {
-    __asm__ volatile("rep movsb" : "+D"(d), "+S"(s), "+c"(n) : : "memory");
 }
 
 inline void repStosb(u8 value, u8* d, size_t n) {
@@ -88,7 +79,7 @@ void copyLong(const u8* s, u8* d, size_t n, CacheSizeSource cache) {
         if (i < n) storeUnaligned(d + n - 16, loadUnaligned(s + n - 16));
         return;
     }
-    repMovsb(s, d, n);
+    copyRep(s, d, n);
 }
 
 void fillLong(u8 value, u8* d, size_t n, CacheSizeSource cache) {
@@ -116,7 +107,7 @@ void moveOverlapping(const u8* s, u8* d, size_t n) {
     // steps at 64 KiB).
     if (s < d) moveBackward(s, d, n);
     else if (s > d) {
-        if (n > repCopyFrom) repMovsb(s, d, n);
+        if (n > repCopyFrom) copyRep(s, d, n);
         else moveForward(s, d, n);
     }
 }

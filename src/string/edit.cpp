@@ -57,7 +57,7 @@ ZunStatus concatList(const u8* const* pSrcArr, const int* srcLenArr, int numSrc,
     return zunStsOk;
 }
 
-// Both pieces of up to 128 bytes each go in a few loads and stores with no
+// Pieces of up to shortPiece bytes each go in a few loads and stores with no
 // call on the way, so that the exports need no saved registers for them;
 // longer ones take these out-of-line paths.
 __attribute__((noinline)) void concatLong(const u8* s1, int len1, const u8* s2, int len2, u8* d) {
@@ -67,6 +67,25 @@ __attribute__((noinline)) void concatLong(const u8* s1, int len1, const u8* s2, 
 __attribute__((noinline)) void removeLong(const u8* s, int start, int tail, int rest, u8* d) {
     copyPart(s, d, start);
     copyPart(s + tail, d + start, rest);
+}
+// The tail moves up, which is what leaves d == s correct.
+__attribute__((noinline)) void insertLong(const u8* s, int start, int rest, const u8* ins, int insLen, u8* d) {
+    if (d != s) copyPart(s, d, start);
+    movePart(s + start, d + size_t(start) + size_t(insLen), rest);
+    copyPart(ins, d + start, insLen);
+}
+// The in-place forms end with the new length; done here (from the checked
+// arguments, *pLen read again), the exports reach these by a plain jump.
+__attribute__((noinline)) ZunStatus insertInPlaceLong(const u8* ins, int insLen, u8* sd, int* pLen, int start) {
+    const int len = *pLen;
+    insertLong(sd, start, len - start, ins, insLen, sd);
+    *pLen = len + insLen;
+    return zunStsOk;
+}
+__attribute__((noinline)) ZunStatus removeInPlaceLong(const u8* s, u8* d, int n, int* pLen, int newLen) {
+    movePart(s, d, n);
+    *pLen = newLen;
+    return zunStsOk;
 }
 constexpr int shortPiece = 128;
 
@@ -105,10 +124,14 @@ ZunStatus zunsInsert_8u(const uint8_t* pSrc, int srcLen, const uint8_t* pInsert,
                         int startIndex) {
     if (!pSrc || !pInsert || !pDst) return zunStsNullPtr;
     if (srcLen < 0 || insertLen < 0 || startIndex < 0 || startIndex > srcLen) return zunStsBadLength;
-    if (pDst != pSrc) zun::copyPart(pSrc, pDst, startIndex);
-    // The tail moves up, which is what leaves pDst == pSrc correct.
-    zun::movePart(pSrc + startIndex, pDst + size_t(startIndex) + size_t(insertLen), srcLen - startIndex);
-    zun::copyPart(pInsert, pDst + startIndex, insertLen);
+    const int rest = srcLen - startIndex;
+    if (startIndex <= zun::shortPiece && rest <= zun::shortPiece && insertLen <= zun::shortPiece) {
+        if (pDst != pSrc) zun::moveUpTo128(pSrc, pDst, size_t(startIndex));
+        zun::moveUpTo128(pSrc + startIndex, pDst + startIndex + insertLen, size_t(rest));
+        zun::moveUpTo128(pInsert, pDst + startIndex, size_t(insertLen));
+    } else {
+        zun::insertLong(pSrc, startIndex, rest, pInsert, insertLen, pDst);
+    }
     return zunStsOk;
 }
 
@@ -120,8 +143,11 @@ ZunStatus zunsInsert_8u_I(const uint8_t* pInsert, int insertLen, uint8_t* pSrcDs
     // The new length must still be a length.
     if (int64_t(len) + int64_t(insertLen) > INT32_MAX) return zunStsBadLength;
     if (insertLen == 0) return zunStsOk;
-    zun::movePart(pSrcDst + startIndex, pSrcDst + startIndex + insertLen, len - startIndex);
-    zun::copyPart(pInsert, pSrcDst + startIndex, insertLen);
+    const int rest = len - startIndex;
+    if (rest > zun::shortPiece || insertLen > zun::shortPiece)
+        return zun::insertInPlaceLong(pInsert, insertLen, pSrcDst, pSrcDstLen, startIndex);
+    zun::moveUpTo128(pSrcDst + startIndex, pSrcDst + startIndex + insertLen, size_t(rest));
+    zun::moveUpTo128(pInsert, pSrcDst + startIndex, size_t(insertLen));
     *pSrcDstLen = len + insertLen;
     return zunStsOk;
 }
@@ -146,7 +172,10 @@ ZunStatus zunsRemove_8u_I(uint8_t* pSrcDst, int* pSrcDstLen, int startIndex, int
     if (removeLen < 0 || len < 0 || startIndex < 0 || !zun::withinLength(startIndex, removeLen, len))
         return zunStsBadLength;
     const int tail = startIndex + removeLen;
-    zun::movePart(pSrcDst + tail, pSrcDst + startIndex, len - tail);
+    const int rest = len - tail;
+    if (rest > zun::shortPiece)
+        return zun::removeInPlaceLong(pSrcDst + tail, pSrcDst + startIndex, rest, pSrcDstLen, len - removeLen);
+    zun::moveUpTo128(pSrcDst + tail, pSrcDst + startIndex, size_t(rest));
     *pSrcDstLen = len - removeLen;
     return zunStsOk;
 }
