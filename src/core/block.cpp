@@ -53,19 +53,24 @@ void moveForward(const u8* s, u8* d, size_t n) {
     storeUnaligned(d + end, tail);
 }
 
-// Overlapping, d above s, n > 128: the mirror image, downward.
+// Overlapping, d above s, n > 128: downward in 64-byte steps from the
+// highest 16-byte aligned block that ends before the last byte, while the
+// block starts above d (four loads, then four aligned stores; each step reads
+// only bytes below what the steps before it wrote). The first 64 and the last
+// 16 bytes are loaded first and stored last, covering what the steps leave.
 void moveBackward(const u8* s, u8* d, size_t n) {
-    const Vec head = loadUnaligned(s), tail = loadUnaligned(s + n - 16);
-    size_t i = n - misalignDown(d + n);  // aligned end of the aligned part
-    for (; i >= 16 + 64; i -= 64) {
-        const u8* p = s + i - 64;
-        const Vec a = loadUnaligned(p), b = loadUnaligned(p + 16), c = loadUnaligned(p + 32), e = loadUnaligned(p + 48);
-        u8* q = d + i - 64;
+    const Vec h0 = loadUnaligned(s), h1 = loadUnaligned(s + 16), h2 = loadUnaligned(s + 32), h3 = loadUnaligned(s + 48);
+    const Vec tail = loadUnaligned(s + n - 16);
+    ptrdiff_t i = ptrdiff_t(n - 65 - misalignDown(d + n - 65));  // d + i is 16-byte aligned
+    do {
+        const u8* p = s + i;
+        u8* q = d + i;
+        const Vec e = loadUnaligned(p + 48), c = loadUnaligned(p + 32), b = loadUnaligned(p + 16), a = loadUnaligned(p);
         storeAligned(q + 48, e); storeAligned(q + 32, c); storeAligned(q + 16, b); storeAligned(q, a);
-    }
-    for (; i > 16; i -= 16) storeAligned(d + i - 16, loadUnaligned(s + i - 16));
+        i -= 64;
+    } while (i > 0);
+    storeUnaligned(d, h0); storeUnaligned(d + 16, h1); storeUnaligned(d + 32, h2); storeUnaligned(d + 48, h3);
     storeUnaligned(d + n - 16, tail);
-    storeUnaligned(d, head);
 }
 
 }  // namespace

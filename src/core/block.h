@@ -74,7 +74,7 @@ __attribute__((always_inline)) inline void moveUpTo16(const u8* s, u8* d, size_t
 // overlap in the middle, as few 16-byte stores as cover the block (short
 // copies are bound by stores, one per cycle on this core).
 __attribute__((always_inline)) inline void moveUpTo128(const u8* s, u8* d, size_t n) {
-    if (n <= 16) {
+    if (n < 16) {
         moveUpTo16(s, d, n);
         return;
     }

@@ -157,6 +157,37 @@ TEST(BlockPrimitives, LongOverlappingMovesKeepTheOriginalBytes) {
     }
 }
 
+// The string copy starts at the destination's next 64-byte boundary: every
+// destination offset within a 64-byte line, for copies, moves of ranges apart
+// and moves down over their own source by less than, exactly and more than
+// the 64 bytes stored around it. The later range ends at the guard page.
+TEST(BlockPrimitives, StringCopyFromEveryDestinationOffsetInALine) {
+    std::mt19937 rng(37);
+    const size_t t = zun::repCopyFrom;
+    for (size_t len : {t + 1, t + 63, t + 64, 3 * t + 17}) {
+        for (int shift : {0, 1, 8, 63, 64, 65, 200}) {  // 0: apart
+            GuardedBuffer buf(2 * len + 256);
+            for (int da = 0; da < 64; ++da) {
+                uint8_t* end = buf.data() + buf.size();
+                uint8_t* from = end - len;
+                uint8_t* to = shift ? from - shift : buf.data() + 64;
+                to -= (reinterpret_cast<uintptr_t>(to) - uintptr_t(da)) & 63;  // to is da modulo 64
+                if (shift) from = to + shift;
+                const auto before = zuntest::randomBytes(rng, buf.size());
+                for (int op = 0; op < (shift ? 1 : 2); ++op) {
+                    std::memcpy(buf.data(), before.data(), before.size());
+                    std::vector<uint8_t> want(before);
+                    zun::moveBytesScalar(want.data() + (from - buf.data()), want.data() + (to - buf.data()), len);
+                    if (op == 0) zun::moveBytes(from, to, int(len));
+                    else zun::copyBytes(from, to, int(len));
+                    ASSERT_EQ(std::vector<uint8_t>(buf.data(), end), want)
+                        << (op ? "copy" : "move") << " len " << len << " shift " << shift << " dst " << da;
+                }
+            }
+        }
+    }
+}
+
 TEST(BlockPrimitives, MoveOntoItselfLeavesTheBytes) {
     std::mt19937 rng(9);
     auto data = zuntest::randomBytes(rng, 300);

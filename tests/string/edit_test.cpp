@@ -334,6 +334,58 @@ TEST(Remove, BothFormsAgreeWithAPlainRemove) {
     }
 }
 
+// Pieces of up to 128 bytes are copied inline, longer ones out of line: every
+// form with each piece (head, tail, inserted or removed part) on either side
+// of that limit, against the plain forms.
+TEST(Edit, PiecesAroundTheInlineLimitAgreeWithThePlainForms) {
+    ByteSlot src(600), ins(300), dst(900);
+    std::mt19937 rng(13);
+    const int sides[] = {0, 1, 96, 97, 127, 128, 129, 200};
+    for (int head : sides)
+        for (int tail : sides)
+            for (int mid : {1, 48, 128, 129}) {
+                const int len = head + tail;
+                const auto s = zuntest::randomBytes(rng, size_t(len)), i = zuntest::randomBytes(rng, size_t(mid));
+                const int align = (head * 7 + tail + mid) % 16;
+                const auto want = referenceInsert(s, i, head);
+                const uint8_t* pi = ins.place(size_t(mid), size_t((align + 5) % 16), i.data());
+                uint8_t* pd = dst.place(size_t(len + mid), size_t(align));
+                ASSERT_EQ(zunsInsert_8u(src.place(size_t(len), size_t((align + 9) % 16), s.data()), len, pi, mid, pd,
+                                        head),
+                          zunStsOk);
+                ASSERT_EQ(dst.bytes(), want) << head << " " << tail << " " << mid;
+                ASSERT_TRUE(dst.untouchedAround());
+
+                pd = dst.place(size_t(len + mid), size_t(align));
+                std::copy(s.begin(), s.end(), pd);
+                ASSERT_EQ(zunsInsert_8u(pd, len, pi, mid, pd, head), zunStsOk);
+                ASSERT_EQ(dst.bytes(), want) << "same buffer " << head << " " << tail << " " << mid;
+
+                pd = dst.place(size_t(len + mid), size_t(align));
+                std::copy(s.begin(), s.end(), pd);
+                int ioLen = len;
+                ASSERT_EQ(zunsInsert_8u_I(pi, mid, pd, &ioLen, head), zunStsOk);
+                ASSERT_EQ(ioLen, len + mid);
+                ASSERT_EQ(dst.bytes(), want) << "in place " << head << " " << tail << " " << mid;
+                ASSERT_TRUE(dst.untouchedAround());
+
+                // Removing the inserted part, out of place and in place, gives the source back.
+                uint8_t* pr = src.place(size_t(len), size_t((align + 3) % 16));
+                ASSERT_EQ(zunsRemove_8u(pd, len + mid, pr, head, mid), zunStsOk);
+                ASSERT_EQ(src.bytes(), s) << "remove " << head << " " << tail << " " << mid;
+                ASSERT_TRUE(src.untouchedAround());
+                ASSERT_EQ(zunsRemove_8u_I(pd, &ioLen, head, mid), zunStsOk);
+                ASSERT_EQ(ioLen, len);
+                ASSERT_TRUE(std::equal(s.begin(), s.end(), pd)) << "remove in place " << head << " " << tail << " " << mid;
+
+                const std::vector<uint8_t> first(s.begin(), s.begin() + head), second(s.begin() + head, s.end());
+                pd = dst.place(size_t(len), size_t(align));
+                ASSERT_EQ(zunsConcat_8u(head ? first.data() : pi, head, tail ? second.data() : pi, tail, pd), zunStsOk);
+                ASSERT_EQ(dst.bytes(), s) << "concat " << head << " " << tail;
+                ASSERT_TRUE(dst.untouchedAround());
+            }
+}
+
 // Long strings, where the copies and moves leave the 64-byte steps for the
 // string instructions: every form against the plain one, for insertions and
 // removals that move long tails up and down by short and long distances.
