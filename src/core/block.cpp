@@ -84,7 +84,7 @@ void copyLong(const u8* s, u8* d, size_t n, CacheSizeSource cache) {
         if (i < n) storeUnaligned(d + n - 16, loadUnaligned(s + n - 16));
         return;
     }
-    copyRep(s, d, n);
+    copyRep<true>(s, d, n);
 }
 
 void fillLong(u8 value, u8* d, size_t n, CacheSizeSource cache) {
@@ -112,7 +112,7 @@ void moveOverlapping(const u8* s, u8* d, size_t n) {
     // steps at 64 KiB).
     if (s < d) moveBackward(s, d, n);
     else if (s > d) {
-        if (n > repCopyFrom) copyRep(s, d, n);
+        if (n > repCopyFrom) copyRep<false>(s, d, n);
         else moveForward(s, d, n);
     }
 }

@@ -131,10 +131,11 @@ __attribute__((always_inline)) inline void repMovsb(const u8* s, u8* d, size_t n
 }
 
 // At least 64 bytes with the string copy started at the destination's next
-// 64-byte boundary: from there it runs up to 6% faster on this core than from
-// a 16-byte one, and both ends of a concatenation's second piece gain from
-// it. The first 64 bytes are loaded before and stored after it, so that a
-// move down over its own source stays exact.
+// 64-byte boundary: from there it runs 5 to 8% faster on this core than from
+// a 16-byte one. The first 64 bytes go by vectors: stored before the string
+// copy when the ranges do not overlap (measured slightly faster), loaded
+// before and stored after it for a move down over its own source.
+template <bool apart>
 __attribute__((always_inline)) inline void copyRep(const u8* s, u8* d, size_t n) {
     const size_t head = size_t(-reinterpret_cast<uintptr_t>(d)) & 63;
     if (head == 0) {
@@ -142,15 +143,27 @@ __attribute__((always_inline)) inline void copyRep(const u8* s, u8* d, size_t n)
         return;
     }
     const Vec a = loadUnaligned(s), b = loadUnaligned(s + 16), c = loadUnaligned(s + 32), e = loadUnaligned(s + 48);
-    repMovsb(s + head, d + head, n - head);
-    storeUnaligned(d, a); storeUnaligned(d + 16, b); storeUnaligned(d + 32, c); storeUnaligned(d + 48, e);
+    if (apart) {
+        storeUnaligned(d, a); storeUnaligned(d + 16, b); storeUnaligned(d + 32, c); storeUnaligned(d + 48, e);
+        repMovsb(s + head, d + head, n - head);
+    } else {
+        repMovsb(s + head, d + head, n - head);
+        storeUnaligned(d, a); storeUnaligned(d + 16, b); storeUnaligned(d + 32, c); storeUnaligned(d + 48, e);
+    }
+}
+
+// Forward copy of n bytes, 0 to copyStreamFrom, with no call; the ranges must
+// not overlap. Callers that copy several pieces check that each fits first,
+// so that they keep nothing in saved registers.
+__attribute__((always_inline)) inline void copyNear(const u8* s, u8* d, size_t n) {
+    if (n <= 128) moveUpTo128(s, d, n);
+    else if (n <= repCopyFrom) copySteps64(s, d, n);
+    else copyRep<true>(s, d, n);
 }
 
 // Forward copy of n bytes (0 allowed); the ranges must not overlap.
 __attribute__((always_inline)) inline void copyInline(const u8* s, u8* d, size_t n, CacheSizeSource cache) {
-    if (n <= 128) moveUpTo128(s, d, n);
-    else if (n <= repCopyFrom) copySteps64(s, d, n);
-    else if (n <= copyStreamFrom) copyRep(s, d, n);
+    if (n <= copyStreamFrom) copyNear(s, d, n);
     else copyLong(s, d, n, cache);
 }
 
@@ -164,7 +177,7 @@ __attribute__((always_inline)) inline void moveInline(const u8* s, u8* d, size_t
     if (from + n <= to || to + n <= from) {
         // Apart: a plain copy, but never with cache-bypassing stores.
         if (n <= repCopyFrom) copySteps64(s, d, n);
-        else copyRep(s, d, n);
+        else copyRep<true>(s, d, n);
         return;
     }
     moveOverlapping(s, d, n);

@@ -60,13 +60,28 @@ ZunStatus concatList(const u8* const* pSrcArr, const int* srcLenArr, int numSrc,
 // Pieces of up to shortPiece bytes each go in a few loads and stores with no
 // call on the way, so that the exports need no saved registers for them;
 // longer ones take these out-of-line paths.
-__attribute__((noinline)) void concatLong(const u8* s1, int len1, const u8* s2, int len2, u8* d) {
+// true when no piece needs more than copyNear.
+inline bool nearPieces(int a, int b, int c = 0) {
+    return size_t(a) <= copyStreamFrom && size_t(b) <= copyStreamFrom && size_t(c) <= copyStreamFrom;
+}
+// Pieces above copyStreamFrom: the copies that may bypass the cache.
+__attribute__((noinline)) void concatFar(const u8* s1, int len1, const u8* s2, int len2, u8* d) {
     if (s1 != d) copyPart(s1, d, len1);  // appending to s1 in place
     copyPart(s2, d + len1, len2);
 }
-__attribute__((noinline)) void removeLong(const u8* s, int start, int tail, int rest, u8* d) {
+__attribute__((noinline)) void concatLong(const u8* s1, int len1, const u8* s2, int len2, u8* d) {
+    if (!nearPieces(len1, len2)) return concatFar(s1, len1, s2, len2, d);
+    if (s1 != d) copyNear(s1, d, size_t(len1));
+    copyNear(s2, d + len1, size_t(len2));
+}
+__attribute__((noinline)) void removeFar(const u8* s, int start, int tail, int rest, u8* d) {
     copyPart(s, d, start);
     copyPart(s + tail, d + start, rest);
+}
+__attribute__((noinline)) void removeLong(const u8* s, int start, int tail, int rest, u8* d) {
+    if (!nearPieces(start, rest)) return removeFar(s, start, tail, rest, d);
+    copyNear(s, d, size_t(start));
+    copyNear(s + tail, d + start, size_t(rest));
 }
 // The tail moves up, which is what leaves d == s correct.
 __attribute__((noinline)) void insertLong(const u8* s, int start, int rest, const u8* ins, int insLen, u8* d) {
