@@ -1,7 +1,8 @@
 // Block copy, move and fill beside memcpy, memmove and memset, at sizes from
 // 16 bytes to 4 MiB, with the destination 16-byte aligned and the source
 // aligned or not, and for moves with the ranges overlapping by all but 8
-// bytes in either direction.
+// bytes in either direction; then the long-copy forms alone, and the forms a
+// concatenation of two halves can take.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "core/block.h"
+#include "zunch.h"
 
 namespace {
 
@@ -115,6 +117,65 @@ void crossoverArgs(benchmark::internal::Benchmark* b) {
         for (int size = 512; size <= 4096; size += 512) b->Args({size, offset});
 }
 
+// The forms a concatenation of two halves can take, beside one memcpy of the
+// whole: what bounds zunsConcat_8u against a single copy. range(0): size;
+// range(1): destination offset from a 64-byte boundary (0 or 16); the halves
+// come from two places 2 MiB apart.
+template <class Op>
+void runConcat(benchmark::State& state, Op op, bool whole = false) {
+    const size_t n = size_t(state.range(0)), half = n / 2;
+    const uint8_t* s1 = areas().a;
+    const uint8_t* s2 = areas().a + (2u << 20) + 128;
+    uint8_t* dst = areas().b + state.range(1);
+    op(s1, s2, dst, half, n - half);
+    const uint8_t* second = whole ? s1 + half : s2;
+    if (std::memcmp(s1, dst, half) != 0 || std::memcmp(second, dst + half, n - half) != 0)
+        state.SkipWithError("wrong bytes");
+    for (auto _ : state) {
+        op(s1, s2, dst, half, n - half);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(n));
+}
+using u8p = const uint8_t*;
+void BM_concat_memcpy_whole(benchmark::State& s) {
+    runConcat(s, [](u8p s1, u8p, uint8_t* d, size_t n1, size_t n2) { std::memcpy(d, s1, n1 + n2); }, true);
+}
+void BM_concat_string_whole(benchmark::State& s) {
+    runConcat(s, [](u8p s1, u8p, uint8_t* d, size_t n1, size_t n2) { zun::copyRep<true>(s1, d, n1 + n2); }, true);
+}
+void BM_concat_string_x2(benchmark::State& s) {
+    runConcat(s, [](u8p s1, u8p s2, uint8_t* d, size_t n1, size_t n2) {
+        zun::copyRep<true>(s1, d, n1);
+        zun::copyRep<true>(s2, d + n1, n2);
+    });
+}
+void BM_concat_steps_x2(benchmark::State& s) {
+    runConcat(s, [](u8p s1, u8p s2, uint8_t* d, size_t n1, size_t n2) {
+        zun::copySteps64(s1, d, n1);
+        zun::copySteps64(s2, d + n1, n2);
+    });
+}
+void BM_concat_steps_string(benchmark::State& s) {
+    runConcat(s, [](u8p s1, u8p s2, uint8_t* d, size_t n1, size_t n2) {
+        zun::copySteps64(s1, d, n1);
+        zun::copyRep<true>(s2, d + n1, n2);
+    });
+}
+void BM_concat_string_steps(benchmark::State& s) {
+    runConcat(s, [](u8p s1, u8p s2, uint8_t* d, size_t n1, size_t n2) {
+        zun::copyRep<true>(s1, d, n1);
+        zun::copySteps64(s2, d + n1, n2);
+    });
+}
+void BM_concat_zunch(benchmark::State& s) {
+    runConcat(s, [](u8p s1, u8p s2, uint8_t* d, size_t n1, size_t n2) { zunsConcat_8u(s1, int(n1), s2, int(n2), d); });
+}
+void concatArgs(benchmark::internal::Benchmark* b) {
+    for (int offset : {0, 16})
+        for (int size : {2048, 4096, 8192}) b->Args({size, offset});
+}
+
 void sizes(benchmark::internal::Benchmark* b, std::initializer_list<int> seconds) {
     for (int second : seconds)
         for (int size : {16, 256, 4096, 65536, 4 << 20}) b->Args({size, second});
@@ -134,6 +195,13 @@ BENCHMARK(BM_memset)->Apply(fillArgs);
 BENCHMARK(BM_copySteps64)->Apply(crossoverArgs);
 BENCHMARK(BM_copyLong)->Apply(crossoverArgs);
 BENCHMARK(BM_memcpy)->Name("BM_memcpy_crossover")->Apply(crossoverArgs);
+BENCHMARK(BM_concat_memcpy_whole)->Apply(concatArgs);
+BENCHMARK(BM_concat_string_whole)->Apply(concatArgs);
+BENCHMARK(BM_concat_string_x2)->Apply(concatArgs);
+BENCHMARK(BM_concat_steps_x2)->Apply(concatArgs);
+BENCHMARK(BM_concat_steps_string)->Apply(concatArgs);
+BENCHMARK(BM_concat_string_steps)->Apply(concatArgs);
+BENCHMARK(BM_concat_zunch)->Apply(concatArgs);
 
 }  // namespace
 

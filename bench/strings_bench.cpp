@@ -11,6 +11,8 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <strings.h>
@@ -154,11 +156,26 @@ BENCHMARK_TEMPLATE(mapBench, 5)->Name("Map/memcpy")->Arg(4 << 10)->Arg(64 << 10)
 // The peers make the same moves with memcpy and memmove; a concatenation is
 // also set beside one memcpy of the whole result ("memcpy_whole").
 
+// The buffers of one size, made once and shared by every operation and peer
+// of that size: copies are sensitive to where the destination lies within a
+// 64-byte line, so each pair must work at the same addresses.
+struct EditBuffers {
+    Buffer a, b, dst;
+    explicit EditBuffers(size_t n) : a(n), b(n), dst(2 * n) {}
+};
+EditBuffers& editBuffers(size_t n) {
+    static std::map<size_t, std::unique_ptr<EditBuffers>> made;
+    auto& p = made[n];
+    if (!p) p = std::make_unique<EditBuffers>(n);
+    return *p;
+}
+
 template <int Which>
 void editBench(benchmark::State& state) {
     const size_t n = size_t(state.range(0));
     const size_t half = n / 2, piece = n / 8;
-    Buffer a(n), b(n), dst(2 * n);
+    EditBuffers& buffers = editBuffers(n);
+    Buffer &a = buffers.a, &b = buffers.b, &dst = buffers.dst;
     for (auto _ : state) {
         switch (Which) {
         case 0: zunsConcat_8u(a.p, int(half), b.p, int(n - half), dst.p); break;
