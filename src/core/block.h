@@ -113,11 +113,11 @@ __attribute__((always_inline)) inline void copySteps64(const u8* s, u8* d, size_
     const Vec t0 = loadUnaligned(s + n - 64), t1 = loadUnaligned(s + n - 48);
     const Vec t2 = loadUnaligned(s + n - 32), t3 = loadUnaligned(s + n - 16);
     storeUnaligned(d, head);
-    for (size_t i = misalignUp(d); n - i > 64; i += 64) {
-        const Vec a = loadUnaligned(s + i), b = loadUnaligned(s + i + 16);
-        const Vec c = loadUnaligned(s + i + 32), e = loadUnaligned(s + i + 48);
-        storeAligned(d + i, a); storeAligned(d + i + 16, b);
-        storeAligned(d + i + 32, c); storeAligned(d + i + 48, e);
+    u8* q = d + misalignUp(d);
+    const u8* p = s + (q - d);
+    for (u8* const stop = d + n - 64; q < stop; q += 64, p += 64) {
+        const Vec a = loadUnaligned(p), b = loadUnaligned(p + 16), c = loadUnaligned(p + 32), e = loadUnaligned(p + 48);
+        storeAligned(q, a); storeAligned(q + 16, b); storeAligned(q + 32, c); storeAligned(q + 48, e);
     }
     storeUnaligned(d + n - 64, t0); storeUnaligned(d + n - 48, t1);
     storeUnaligned(d + n - 32, t2); storeUnaligned(d + n - 16, t3);
@@ -156,8 +156,8 @@ __attribute__((always_inline)) inline void copyRep(const u8* s, u8* d, size_t n)
 // not overlap. Callers that copy several pieces check that each fits first,
 // so that they keep nothing in saved registers.
 __attribute__((always_inline)) inline void copyNear(const u8* s, u8* d, size_t n) {
-    if (n <= 128) moveUpTo128(s, d, n);
-    else if (n <= repCopyFrom) copySteps64(s, d, n);
+    if (n - 129 < repCopyFrom - 128) copySteps64(s, d, n);  // 129 to repCopyFrom, on the straight path
+    else if (n <= 128) moveUpTo128(s, d, n);
     else copyRep<true>(s, d, n);
 }
 
