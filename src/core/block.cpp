@@ -73,6 +73,11 @@ void moveBackward(const u8* s, u8* d, size_t n) {
     storeUnaligned(d + n - 16, tail);
 }
 
+// Upward overlapping moves longer than this and up to overlapStepsTo take the
+// 64-byte steps instead of the string copy.
+constexpr size_t overlapStepsFrom = 2048;
+constexpr size_t overlapStepsTo = 4608;
+
 }  // namespace
 
 void copyLong(const u8* s, u8* d, size_t n, CacheSizeSource cache) {
@@ -107,12 +112,13 @@ void fillLong(u8 value, u8* d, size_t n, CacheSizeSource cache) {
 
 void moveOverlapping(const u8* s, u8* d, size_t n) {
     // Copy away from the overlap: downward when the source lies below. Upward
-    // the string copy is exact too, and measured as fast as for ranges apart
-    // even with the destination 8 bytes below the source (1.6x the 64-byte
-    // steps at 64 KiB).
+    // the string copy is exact too, and as fast as for ranges apart up to 2 KiB
+    // and from about 5 KiB (1.6x the 64-byte steps at 64 KiB); in between it
+    // slows down over its own source (measured 1.15 to 1.3x the steps at
+    // 2.5-4 KiB, 8 to 512 bytes apart), so the steps go there.
     if (s < d) moveBackward(s, d, n);
     else if (s > d) {
-        if (n > repCopyFrom) copyRep<false>(s, d, n);
+        if (n > repCopyFrom && (n <= overlapStepsFrom || n > overlapStepsTo)) copyRep<false>(s, d, n);
         else moveForward(s, d, n);
     }
 }

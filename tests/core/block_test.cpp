@@ -131,14 +131,15 @@ TEST(BlockPrimitives, CopyMoveAndFillAroundTheStringInstructionThreshold) {
     }
 }
 
-// Overlapping moves past the threshold, the ranges closer and farther apart
-// than the distance from which an upward move uses the string copy.
+// Overlapping moves past the threshold and around the sizes between which an
+// upward move takes the 64-byte steps, the ranges closer and farther apart
+// than 64 bytes.
 TEST(BlockPrimitives, LongOverlappingMovesKeepTheOriginalBytes) {
     std::mt19937 rng(31);
     const size_t t = zun::repCopyFrom;
     for (int shift : {1, 8, 63, 64, 65, 1000, -1, -8, -63, -64, -65, -1000}) {
         const size_t gap = size_t(shift < 0 ? -shift : shift);
-        for (size_t len : {t - 1, t, t + 1, t + 77, 3 * t + 5}) {
+        for (size_t len : {t - 1, t, t + 1, t + 77, size_t(2048), size_t(2049), 3 * t + 5, size_t(4608), size_t(4609)}) {
             for (int da : {0, 5, 15}) {
                 GuardedBuffer buf(len + gap + 16);
                 uint8_t* base = buf.data() + buf.size() - len - gap;
