@@ -114,8 +114,8 @@ void moveOverlapping(const u8* s, u8* d, size_t n) {
     // Copy away from the overlap: downward when the source lies below. Upward
     // the string copy is exact too, and as fast as for ranges apart up to 2 KiB
     // and from about 5 KiB (1.6x the 64-byte steps at 64 KiB); in between it
-    // slows down over its own source (measured 1.15 to 1.3x the steps at
-    // 2.5-4 KiB, 8 to 512 bytes apart), so the steps go there.
+    // slows down over its own source (measured 1.1 to 1.3 times the steps'
+    // time at 2.5 to 4 KiB, 8 to 256 bytes apart), so the steps go there.
     if (s < d) moveBackward(s, d, n);
     else if (s > d) {
         if (n > repCopyFrom && (n <= overlapStepsFrom || n > overlapStepsTo)) copyRep<false>(s, d, n);

@@ -42,9 +42,10 @@ inline constexpr size_t repFillFrom = 2048;
 inline constexpr size_t copyStreamFrom = 131072;
 inline constexpr size_t fillStreamFrom = 524288;
 
-// The out-of-line parts: copies of more than repCopyFrom bytes (the string
-// copy, or cache-bypassing stores above copyStreamFrom), fills of more than
-// repFillFrom, and overlapping moves of more than 128.
+// The out-of-line parts: a copy of at least 64 bytes by the string copy, or by
+// cache-bypassing stores above copyStreamFrom when the block is large against
+// the cache (the inline copies call it only there); fills of more than
+// repFillFrom; overlapping moves of more than 128 bytes.
 void copyLong(const u8* s, u8* d, size_t n, CacheSizeSource cache);
 void fillLong(u8 value, u8* d, size_t n, CacheSizeSource cache);
 void moveOverlapping(const u8* s, u8* d, size_t n);
@@ -133,8 +134,8 @@ __attribute__((always_inline)) inline void repMovsb(const u8* s, u8* d, size_t n
 // At least 64 bytes with the string copy started at the destination's next
 // 64-byte boundary: from there it runs 5 to 8% faster on this core than from
 // a 16-byte one. The first 64 bytes go by vectors: stored before the string
-// copy when the ranges do not overlap (measured slightly faster), loaded
-// before and stored after it for a move down over its own source.
+// copy when the ranges do not overlap, loaded before and stored after it for
+// a move down over its own source.
 template <bool apart>
 __attribute__((always_inline)) inline void copyRep(const u8* s, u8* d, size_t n) {
     const size_t head = size_t(-reinterpret_cast<uintptr_t>(d)) & 63;
