@@ -28,6 +28,7 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -407,12 +408,23 @@ inline Result<std::vector<std::string>> split(std::string_view src, char delim) 
     using Pieces = std::vector<std::string>;
     if (!detail::fits(src.size())) return detail::fail<Pieces>(Status::BadLength);
     if (src.empty()) return Result<Pieces>{};
-    std::size_t count = 1;
-    for (char c : src) count += c == delim;
-    Pieces pieces(count, std::string(src.size(), '\0'));
+    // Each destination gets exactly its piece's length, so memory stays in
+    // proportion to the source whatever the number of pieces.
+    std::vector<int> caps(1, 0);
+    for (char c : src) {
+        if (c == delim)
+            caps.push_back(0);
+        else
+            ++caps.back();
+    }
+    std::size_t count = caps.size();
+    Pieces pieces(count);
     std::vector<std::uint8_t*> ptrs;
-    std::vector<int> caps(count, static_cast<int>(src.size()));
-    for (auto& p : pieces) ptrs.push_back(reinterpret_cast<std::uint8_t*>(p.data()));
+    ptrs.reserve(count);
+    for (std::size_t k = 0; k < count; ++k) {
+        pieces[k].resize(static_cast<std::size_t>(caps[k]));
+        ptrs.push_back(reinterpret_cast<std::uint8_t*>(pieces[k].data()));
+    }
     int num = static_cast<int>(count);
     ZunStatus s = zunsSplitC_8u_D2L(detail::bytes(src), static_cast<int>(src.size()),
                                     static_cast<std::uint8_t>(delim), ptrs.data(), caps.data(), &num);
@@ -425,6 +437,14 @@ inline Result<std::vector<std::string>> split(std::string_view src, char delim) 
 // Inserts text at index of s.
 inline Status insert(std::string& s, std::size_t index, std::string_view text) {
     if (!detail::fits(s.size() + text.size()) || index > s.size()) return detail::check(Status::BadLength);
+    // Growing s may move its bytes: text taken from s itself is copied first.
+    std::string own;
+    const char* begin = s.data();
+    if (!text.empty() && std::less_equal<const char*>()(begin, text.data()) &&
+        std::less<const char*>()(text.data(), begin + s.size())) {
+        own.assign(text.data(), text.size());
+        text = own;
+    }
     std::size_t old = s.size();
     s.resize(old + text.size());
     int len = static_cast<int>(old);

@@ -125,6 +125,40 @@ TEST(Editing, ConvertsCaseTrimsReplacesJoinsSplitsInsertsAndRemoves) {
     EXPECT_EQ(text, "acd");
 }
 
+TEST(Editing, InsertsTextTakenFromTheStringItself) {
+    // The string grows before the library copies the text in, so a view of the
+    // string itself must survive its reallocation.
+    const std::string start = "0123456789abcdefghijklmnopqrstuvwxyzABCD";
+    struct Case {
+        std::size_t index, from, count;
+    } cases[] = {{5, 0, 40}, {0, 10, 20}, {40, 39, 1}, {20, 0, 0}};
+    for (const Case& c : cases) {
+        std::string s = start;
+        s.shrink_to_fit();
+        std::string expected = start.substr(0, c.index) + start.substr(c.from, c.count) + start.substr(c.index);
+        EXPECT_EQ(zun::insert(s, c.index, std::string_view(s).substr(c.from, c.count)), Status::Ok);
+        EXPECT_EQ(s, expected) << "index " << c.index << " from " << c.from;
+    }
+}
+
+TEST(Editing, SplitsIntoPiecesThatHoldOnlyTheirOwnBytes) {
+    // Every piece gets room for itself, not for the whole source: splitting n
+    // bytes into k pieces takes memory in n + k, not n * k.
+    std::string src;
+    for (int i = 0; i < 4000; i++) src += (i % 7 == 0) ? "long piece," : "ab,";
+    auto pieces = zun::split(src, ',');
+    ASSERT_TRUE(pieces.ok());
+    ASSERT_EQ(pieces.value.size(), 4000u);
+    std::size_t held = 0;
+    for (std::size_t k = 0; k < pieces.value.size(); k++) {
+        EXPECT_EQ(pieces.value[k], k % 7 == 0 ? "long piece" : "ab");
+        held += pieces.value[k].capacity();
+    }
+    EXPECT_LE(held, src.size() + 16 * pieces.value.size());
+    auto tail = zun::split("a,,bc", ',');
+    EXPECT_EQ(tail.value, (std::vector<std::string>{"a", "", "bc"}));
+}
+
 TEST(Conversion, GivesTheKnownUnitsAndBytes) {
     const std::string text = "A\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80";
     auto units = zun::utf8ToUtf16(text);
