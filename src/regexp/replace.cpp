@@ -27,6 +27,30 @@ int plainCopyLength(const u8* src, int srcLen, int capacity, bool utf8Subject) {
     }
 }
 
+// The caller's record array held too few matches for a clean stop (its one
+// match is empty at the start, or runs to the end where an empty match may
+// still be due). Rather than drop a match or make no progress, the call runs
+// the search again with room for three matches of its own, which always give
+// a stop; the caller's records keep what fitted there. A pattern with so many
+// groups that three matches do not fit this room makes no progress instead
+// (nothing consumed, nothing written), as does a search that fails this time.
+void assembleWithMoreMatches(const u8* src, int srcLen, u8* dst, int capacity, ZunRegExpState* state,
+                             const ZunRegExpReplaceState* format, int* pConsumed, int* pWritten) {
+    constexpr int kOwnRecords = 192;
+    *pConsumed = 0;
+    *pWritten = 0;
+    const int per = state->captureCount > 0 ? int(state->captureCount) : 1;
+    if (3 * per > kOwnRecords) return;
+    ZunRegExpFind own[kOwnRecords];
+    int count = 3 * per;
+    if (regexpSearch(src, srcLen, state, own, &count, 1) < 0 || count <= 0) return;
+    RegExpReplaceMatches matches{own, count, state->captureCount, true, count >= 3 * per};
+    if (!regexpReplaceAssemble(src, srcLen, dst, capacity, matches, format, pConsumed, pWritten)) {
+        *pConsumed = 0;
+        *pWritten = 0;
+    }
+}
+
 }  // namespace
 }  // namespace zun
 
@@ -61,6 +85,7 @@ ZunStatus zunsRegExpReplace_8u(const uint8_t* pSrc, int* pSrcLen, uint8_t* pDst,
 
     zun::RegExpReplaceMatches matches{pMatch, *pNumMatch, pState->captureCount, findAll,
                                       findAll && *pNumMatch >= recordCapacity};
-    zun::regexpReplaceAssemble(pSrc, srcLen, pDst, capacity, matches, pReplaceState, pSrcLen, pDstLen);
+    if (!zun::regexpReplaceAssemble(pSrc, srcLen, pDst, capacity, matches, pReplaceState, pSrcLen, pDstLen))
+        zun::assembleWithMoreMatches(pSrc, srcLen, pDst, capacity, pState, pReplaceState, pSrcLen, pDstLen);
     return status;
 }

@@ -37,8 +37,10 @@ struct RegExpReplaceMatches {
 // Builds the output of one replacement call from the search's records:
 // *pConsumed source bytes are done and their output is the first *pWritten
 // bytes of pDst. Writes only below dstCapacity, and never reaches its last byte
-// except through the no-match copy, which is not made here.
-void regexpReplaceAssemble(const u8* pSrc, int srcLen, u8* pDst, int dstCapacity,
+// except through the no-match copy, which is not made here. False (nothing
+// consumed) when a full record array leaves no clean place to stop: the
+// records of up to three matches always give one.
+bool regexpReplaceAssemble(const u8* pSrc, int srcLen, u8* pDst, int dstCapacity,
                            const RegExpReplaceMatches& matches,
                            const ZunRegExpReplaceState* format, int* pConsumed, int* pWritten);
 

@@ -92,7 +92,11 @@ struct StopPoint {
     int written;
 };
 
-void assembleAll(const u8* src, int srcLen, Output& out, const RegExpReplaceMatches& m,
+// Returns false, with nothing consumed or written, when the record array
+// came back full and holds no clean stop: its one match is empty at the start
+// (a call from there finds it again) or runs to the end of the source (an
+// empty match may still be due there). The caller then looks further.
+bool assembleAll(const u8* src, int srcLen, Output& out, const RegExpReplaceMatches& m,
                  const ZunRegExpReplaceState* f, int* pConsumed) {
     const int per = m.captureCount > 0 ? m.captureCount : 1;
     int matchCount = (m.recordCount + per - 1) / per;
@@ -116,8 +120,9 @@ void assembleAll(const u8* src, int srcLen, Output& out, const RegExpReplaceMatc
     auto stop = [&](const StopPoint& p) {
         out.written = p.written;
         *pConsumed = p.pos;
+        return true;
     };
-    auto stopWithWorkDue = [&]() { stop(point.pos < srcLen ? point : pointBeforeEnd); };
+    auto stopWithWorkDue = [&]() { return stop(point.pos < srcLen ? point : pointBeforeEnd); };
 
     int cursor = 0;
     for (int j = 0; j < matchCount; ++j) {
@@ -136,31 +141,29 @@ void assembleAll(const u8* src, int srcLen, Output& out, const RegExpReplaceMatc
     if (mayHaveMore) {
         const StopPoint& p = point.pos < srcLen ? point : pointBeforeEnd;
         if (p.pos > 0) return stop(p);
-        // Nothing to stop at but the start (a record array of one match):
-        // rather than make no progress, end after the match, or, after an
-        // empty match at the start, copy the rest as if no more followed.
-        if (point.pos > 0) return stop(point);
+        stop(StopPoint{0, 0});
+        return false;
     }
     const int rest = srcLen - cursor;
-    if (out.fits(rest)) {
-        out.put(src + cursor, rest);
-        *pConsumed = srcLen;
-    } else {
-        stopWithWorkDue();
-    }
+    if (!out.fits(rest)) return stopWithWorkDue();
+    out.put(src + cursor, rest);
+    *pConsumed = srcLen;
+    return true;
 }
 
 }  // namespace
 
-void regexpReplaceAssemble(const u8* pSrc, int srcLen, u8* pDst, int dstCapacity,
+bool regexpReplaceAssemble(const u8* pSrc, int srcLen, u8* pDst, int dstCapacity,
                            const RegExpReplaceMatches& matches,
                            const ZunRegExpReplaceState* format, int* pConsumed, int* pWritten) {
     Output out{pDst, dstCapacity};
+    bool stopped = true;
     if (matches.findAll)
-        assembleAll(pSrc, srcLen, out, matches, format, pConsumed);
+        stopped = assembleAll(pSrc, srcLen, out, matches, format, pConsumed);
     else
         assembleFirst(pSrc, srcLen, out, matches, format, pConsumed);
     *pWritten = out.written;
+    return stopped;
 }
 
 }  // namespace zun

@@ -346,4 +346,68 @@ TEST(RegExpReplace, PiecesThroughSmallDestinationsGiveTheOneCallOutput) {
     }
 }
 
+// Record arrays too small for three matches: a call whose one match is empty
+// at the start, or runs to the end of the source where an empty match may be
+// due, has no clean place to stop. It must neither drop a match (and say it is
+// done) nor make no progress; replacing call after call gives the one-call output.
+TEST(RegExpReplace, SmallRecordArraysNeverDropAMatchAndAlwaysProgress) {
+    const struct { const char* pattern; const char* format; const char* source; const char* output; } cases[] = {
+        {"(?:)", "<$&>", "xy", "<>x<>y<>"},
+        {"x*", "", "axx", "a"},
+        {"b|", "<$&>", "b", "<b><>"},
+        {"x*?", "<$&>", "x", "<><x><>"},
+        {"a", "<$&>", "a", "<a>"},
+        {"(a)|", "[$1]", "a", "[a][]"},
+    };
+    for (const auto& c : cases) {
+        Compiled p(c.pattern, "g");
+        Format f(c.format);
+        const int records = p.state()->captureCount;  // one match's records
+        Result one = replaceOnce(c.source, 64, records, p.state(), f.state());
+        EXPECT_EQ(one.status, zunStsOk) << c.pattern;
+        EXPECT_GT(one.consumed, 0) << c.pattern;
+        std::string output = one.output;
+        std::string left = std::string(c.source).substr(size_t(one.consumed));
+        for (int calls = 0; !left.empty() && calls < 20; ++calls) {
+            Result r = replaceOnce(left, 64, records, p.state(), f.state());
+            ASSERT_GT(r.consumed, 0) << c.pattern;
+            output += r.output;
+            left.erase(0, size_t(r.consumed));
+        }
+        EXPECT_EQ(output, c.output) << c.pattern << " on " << c.source;
+    }
+
+    std::mt19937 rng(23);
+    const char* extra[] = {"(?:)", "b|", "x*?", "(a)|", "a*?"};
+    for (int iter = 0; iter < 400; ++iter) {
+        const size_t total = sizeof kPatterns / sizeof *kPatterns + sizeof extra / sizeof *extra;
+        const size_t pick = rng() % total;
+        const char* pattern = pick < sizeof kPatterns / sizeof *kPatterns
+                                  ? kPatterns[pick]
+                                  : extra[pick - sizeof kPatterns / sizeof *kPatterns];
+        const char* format = kFormats[rng() % (sizeof kFormats / sizeof *kFormats)];
+        const std::string src = randomSource(rng);
+        Compiled p(pattern, "g");
+        if (rng() % 2) zunsRegExpSetFormat(0, p.state());
+        Format f(format);
+        const std::string what = std::string(pattern) + " / " + format + " / " + src;
+        Result whole = replaceOnce(src, 4096, 1024, p.state(), f.state());
+        ASSERT_EQ(whole.consumed, int(src.size())) << what;
+        const int captureCount = p.state()->captureCount;
+        // From one match's records on (fewer cut its groups off, which changes the output).
+        for (int records = captureCount; records < 3 * captureCount; ++records) {
+            std::string output, left = src;
+            for (int calls = 0; !left.empty(); ++calls) {
+                ASSERT_LT(calls, 200) << what;
+                Result r = replaceOnce(left, 4096, records, p.state(), f.state());
+                ASSERT_GE(r.status, 0) << what;
+                ASSERT_GT(r.consumed, 0) << what << " records " << records;
+                output += r.output;
+                left.erase(0, size_t(r.consumed));
+            }
+            EXPECT_EQ(output, whole.output) << what << " records " << records;
+        }
+    }
+}
+
 }  // namespace
