@@ -113,6 +113,19 @@ inline u32 endsMask(const u8* s, int c, int m, Vec first, Vec last) {
                                   _mm_cmpeq_epi8(loadUnaligned(s + c + m - 1), last)));
 }
 
+// The lowest candidate of `hits` (bit k for s + c + k, its last byte and its
+// first or, from four bytes on, its second known to match) that matches in
+// full, or -1. Kept out of line so that the
+// long kernel's scan loop holds its few values in registers and stays a short
+// straight run of code with a single backward jump.
+__attribute__((noinline)) int firstFullMatch(const u8* s, int c, u64 hits, const u8* f, int m) {
+    for (; hits != 0; hits &= hits - 1) {
+        const int k = lowestBit64(hits);
+        if (candidateMatches(s + c + k, f, m)) return c + k;
+    }
+    return -1;
+}
+
 }  // namespace
 
 // Four blocks compared with one byte each, and whether any lane matched.
@@ -242,27 +255,45 @@ int findBytesShort(const u8* s, int n, const u8* f, int m) {
     return -1;
 }
 
-// Long sources: 32 candidates per step are filtered by the needle's first
-// and last bytes with vector compares (on text most positions fail one of
-// the two), and the survivors are compared in full, lowest first.
+// Long sources: 32 candidates per step are filtered by two needle bytes with
+// vector compares (on text most positions fail one of the two), and the
+// survivors are compared in full, lowest first. The filter bytes are the
+// last one and the first, or, when the needle starts with a UTF-8 lead byte
+// and a continuation byte, that continuation byte: a lead byte is shared by
+// every letter of a script and so passes almost everywhere in such text.
 int findBytesLong(const u8* s, int n, const u8* f, int m) {
     if (m == 0 || m > n) return -1;
     if (m == 1) return findByte(s, n, f[0]);
-    const Vec first = broadcastByte(f[0]), last = broadcastByte(f[m - 1]);
+    const int at = m >= 4 && f[0] >= 0xC0 && (f[1] & 0xC0) == 0x80 ? 1 : 0;
+    const Vec probe = broadcastByte(f[at]), last = broadcastByte(f[m - 1]);
+    const int gap = m - 1 - at;
     const int cands = n - m + 1;
     int c = 0;
-    for (; cands - c >= 32; c += 32) {
-        u64 hits = u64(endsMask(s, c, m, first, last)) | u64(endsMask(s, c + 16, m, first, last)) << 16;
-        for (; hits != 0; hits &= hits - 1) {
-            const int k = lowestBit64(hits);
-            if (candidateMatches(s + c + k, f, m)) return c + k;
-        }
+    if (cands >= 32) {
+        // One mask extraction and one branch per step while nothing passes;
+        // the survivors are handled out of line.
+        const u8* const lastStep = s + at + (cands - 32);
+        const u8* p = s + at;
+        do {
+            const Vec lo = _mm_and_si128(_mm_cmpeq_epi8(loadUnaligned(p), probe),
+                                         _mm_cmpeq_epi8(loadUnaligned(p + gap), last));
+            const Vec hi = _mm_and_si128(_mm_cmpeq_epi8(loadUnaligned(p + 16), probe),
+                                         _mm_cmpeq_epi8(loadUnaligned(p + gap + 16), last));
+            if (__builtin_expect(laneMask(_mm_or_si128(lo, hi)) != 0, 0)) {
+                const u64 hits = u64(laneMask(lo)) | u64(laneMask(hi)) << 16;
+                const int found = firstFullMatch(s, distance(p, s) - at, hits, f, m);
+                if (found >= 0) return found;
+            }
+            p += 32;
+        } while (p <= lastStep);
+        c = distance(p, s) - at;
     }
     if (cands - c >= 16) {
-        for (u32 hits = endsMask(s, c, m, first, last); hits != 0; hits &= hits - 1) {
-            const int k = lowestBit(hits);
-            if (candidateMatches(s + c + k, f, m)) return c + k;
-        }
+        const u8* const p = s + c + at;
+        const u32 hits = laneMask(_mm_and_si128(_mm_cmpeq_epi8(loadUnaligned(p), probe),
+                                                _mm_cmpeq_epi8(loadUnaligned(p + gap), last)));
+        const int found = firstFullMatch(s, c, hits, f, m);
+        if (found >= 0) return found;
         c += 16;
     }
     for (; c < cands; ++c)

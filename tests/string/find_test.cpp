@@ -259,6 +259,50 @@ TEST(FindSubstring, AllKernelsAgreeWithThePlainLoop) {
     }
 }
 
+// Needles that start with a UTF-8 lead byte and a continuation byte, which
+// the long kernel filters by their second byte: sources of lead and
+// continuation bytes, and near-misses planted at the last candidate that
+// differ from the needle in the first byte alone, so that only the full
+// comparison can reject them.
+TEST(FindSubstring, LeadByteNeedlesAgreeWithThePlainLoop) {
+    std::mt19937 rng(31);
+    ByteSlot src(400), needle(64);
+    const uint8_t alphabet[] = {0xD0, 0xD1, 0xA5, 0x81, 0xBE};
+    auto utf8ish = [&](int n) {
+        std::vector<uint8_t> v(size_t(n), 0);
+        for (auto& b : v) b = alphabet[rng() % 5];
+        return v;
+    };
+    for (int m : {2, 3, 4, 5, 6, 10, 12, 17, 33}) {
+        for (int len = 0; len <= 300; len += 1 + int(rng() % 3)) {
+            auto data = utf8ish(len);
+            auto key = utf8ish(m);
+            key[0] = 0xD0;
+            if (m > 1) key[1] = 0xA5;
+            switch (rng() % 3) {
+            case 0: break;
+            case 1:  // the needle occurs once, at the last candidate
+                if (len >= m) std::copy(key.begin(), key.end(), data.end() - m);
+                break;
+            default:  // all but the first byte at the last candidate
+                if (len >= m) {
+                    std::copy(key.begin(), key.end(), data.end() - m);
+                    data[size_t(len - m)] = 0xD1;
+                }
+            }
+            const int want = zun::findBytesScalar(data.data(), len, key.data(), m);
+            for (int a = 0; a < 16; a += 3) {
+                const uint8_t* s = src.place(len, a, data.data());
+                const uint8_t* k = needle.place(m, (a * 7 + 3) % 16, key.data());
+                ASSERT_EQ(zun::findBytesLong(s, len, k, m), want) << "long m " << m << " len " << len << " a " << a;
+                int index = INT_MIN;
+                ASSERT_EQ(zunsFind_8u(s, len, k, m, &index), zunStsOk);
+                ASSERT_EQ(index, want);
+            }
+        }
+    }
+}
+
 // A needle whose only occurrence is the last candidate, in sources on both
 // sides of the kernel switch, ending at the guard page.
 TEST(FindSubstring, OnlyOccurrenceAtTheLastCandidate) {
