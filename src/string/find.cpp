@@ -113,11 +113,10 @@ inline u32 endsMask(const u8* s, int c, int m, Vec first, Vec last) {
                                   _mm_cmpeq_epi8(loadUnaligned(s + c + m - 1), last)));
 }
 
-// The lowest candidate of `hits` (bit k for s + c + k, its last byte and its
+// The lowest candidate of `hits` (bit k for s + c + k; its last byte and its
 // first or, from four bytes on, its second known to match) that matches in
-// full, or -1. Kept out of line so that the
-// long kernel's scan loop holds its few values in registers and stays a short
-// straight run of code with a single backward jump.
+// full, or -1. Out of line, so that the long kernel's scan loop keeps its
+// values in registers and is one short run of code with one taken branch.
 __attribute__((noinline)) int firstFullMatch(const u8* s, int c, u64 hits, const u8* f, int m) {
     for (; hits != 0; hits &= hits - 1) {
         const int k = lowestBit64(hits);
