@@ -236,22 +236,57 @@ __attribute__((always_inline)) inline int findByteRevBody(const u8* s, int srcLe
 int findByte(const u8* s, int srcLen, u8 value) { return findByteBody(s, srcLen, value); }
 int findByteRev(const u8* s, int srcLen, u8 value) { return findByteRevBody(s, srcLen, value); }
 
-int findBytesShort(const u8* s, int n, const u8* f, int m) {
-    if (m == 0 || m > n) return -1;
-    if (m == 1) return findByte(s, n, f[0]);
+namespace {
+
+// Sources under 16 bytes, where no block fits: a 32-bit prefix filter per
+// candidate.
+int findUnderABlock(const u8* s, int n, const u8* f, int m) {
     if (m == 2) return findPair(s, n, f);
     if (m == 3) return findTriple(s, n, f);
     const u32 prefix = load32(f);
     const int cands = n - m + 1;
-    int c = 0;
-    for (; c + 8 <= cands; c += 8) {
-#pragma GCC unroll 8
-        for (int k = 0; k < 8; ++k)
-            if (load32(s + c + k) == prefix && sameRange(s + c + k, f, 4, m)) return c + k;
-    }
-    for (; c < cands; ++c)
+    for (int c = 0; c < cands; ++c)
         if (load32(s + c) == prefix && sameRange(s + c, f, 4, m)) return c;
     return -1;
+}
+
+// The lowest candidate base + k, k a bit of hits, that matches in full;
+// inline, for the short kernel, whose blocks are few.
+inline int lowestMatchInBlock(const u8* s, int base, u32 hits, const u8* f, int m) {
+    for (; hits != 0; hits &= hits - 1) {
+        const int k = lowestBit(hits);
+        if (candidateMatches(s + base + k, f, m)) return base + k;
+    }
+    return -1;
+}
+
+}  // namespace
+
+// Short sources: the first/last-byte filter with no set-up beyond two
+// broadcasts, 16 candidates per block. The last 1 to 15 candidates take one
+// more block placed to end at the last candidate, its lanes already tried
+// masked off, so every load stays inside the source.
+int findBytesShort(const u8* s, int n, const u8* f, int m) {
+    if (m == 0 || m > n) return -1;
+    if (m == 1) return findByte(s, n, f[0]);
+    if (n < 16) return findUnderABlock(s, n, f, m);
+    const Vec first = broadcastByte(f[0]), last = broadcastByte(f[m - 1]);
+    const int cands = n - m + 1;
+    if (cands < 16) {
+        // Fewer candidates than lanes: first bytes from the first 16 source
+        // bytes, last bytes from the last 16, where candidate c's last byte
+        // is lane c + 16 - cands.
+        const u32 hits = equalMask(loadUnaligned(s), first) & equalMask(loadUnaligned(s + n - 16), last) >> (16 - cands);
+        return lowestMatchInBlock(s, 0, hits, f, m);
+    }
+    int c = 0;
+    for (; cands - c >= 16; c += 16) {
+        const int at = lowestMatchInBlock(s, c, endsMask(s, c, m, first, last), f, m);
+        if (at >= 0) return at;
+    }
+    if (c == cands) return -1;
+    const int base = cands - 16;
+    return lowestMatchInBlock(s, base, endsMask(s, base, m, first, last) & 0xFFFFu << (c - base), f, m);
 }
 
 // Long sources: 32 candidates per step are filtered by two needle bytes with
