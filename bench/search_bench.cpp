@@ -22,6 +22,8 @@
 
 #include "bench_data.h"
 #include "find_any_before.h"
+#include "find_short_before.h"
+#include "string/find.h"
 #include "string/find_any.h"
 #include "zunch.h"
 
@@ -250,6 +252,147 @@ BENCHMARK(BM_zunsFindRev_8u)->Apply(textArgs);
 BENCHMARK(BM_string_view_rfind)->Apply(textArgs);
 BENCHMARK(BM_zunsFind_Z_8u)->Apply(textArgs);
 BENCHMARK(BM_strstr)->Apply(textArgs);
+
+// ---- substring search in short sources ----
+// 1024 pieces of the novel of one length (from a third of the way in, 61
+// bytes apart) searched one after another, so that branch history does not
+// learn one source; the needle is six bytes, absent or planted as the last
+// six bytes of every piece. Beside the export: the short kernel as it was
+// before its vector filter, the long kernel (to place the switch between
+// them), and memmem. Time is for all 1024 searches.
+
+constexpr int kPieces = 1024;
+
+struct ShortCase {
+    std::vector<std::string> pieces;
+    std::string needle;
+    int want;
+};
+
+ShortCase shortCase(int len, int where) {
+    ShortCase c{{}, absentNeedle(6), -1};
+    const std::string& t = novel();
+    for (int k = 0; k < kPieces; ++k) {
+        std::string p = t.substr(t.size() / 3 + size_t(k) * 61, size_t(len));
+        if (where == AtEnd) p.replace(size_t(len - 6), 6, c.needle);
+        c.pieces.push_back(p);
+    }
+    if (where == AtEnd) c.want = len - 6;
+    return c;
+}
+
+template <class Search>
+void runShort(benchmark::State& state, Search search) {
+    const ShortCase c = shortCase(int(state.range(0)), int(state.range(1)));
+    for (const std::string& p : c.pieces)
+        if (search(p, c.needle) != c.want) state.SkipWithError("wrong answer");
+    for (auto _ : state)
+        for (const std::string& p : c.pieces) benchmark::DoNotOptimize(search(p, c.needle));
+    state.SetBytesProcessed(int64_t(state.iterations()) * kPieces * state.range(0));
+}
+
+void BM_short_zunsFind_8u(benchmark::State& s) {
+    runShort(s, [](const std::string& t, const std::string& n) {
+        int i;
+        zunsFind_8u(u8p(t), int(t.size()), u8p(n), int(n.size()), &i);
+        return i;
+    });
+}
+void BM_short_kernel(benchmark::State& s) {
+    runShort(s, [](const std::string& t, const std::string& n) {
+        return zun::findBytesShort(u8p(t), int(t.size()), u8p(n), int(n.size()));
+    });
+}
+void BM_short_kernel_before(benchmark::State& s) {
+    runShort(s, [](const std::string& t, const std::string& n) {
+        return before::findBytesShort(u8p(t), int(t.size()), u8p(n), int(n.size()));
+    });
+}
+void BM_short_long_kernel(benchmark::State& s) {
+    runShort(s, [](const std::string& t, const std::string& n) {
+        return zun::findBytesLong(u8p(t), int(t.size()), u8p(n), int(n.size()));
+    });
+}
+void BM_short_memmem(benchmark::State& s) {
+    runShort(s, [](const std::string& t, const std::string& n) {
+        const void* r = memmem(t.data(), t.size(), n.data(), n.size());
+        return r ? int(static_cast<const char*>(r) - t.data()) : -1;
+    });
+}
+
+void shortArgs(benchmark::internal::Benchmark* b) {
+    for (int where : {Absent, AtEnd})
+        for (int len : {16, 32, 64, 128}) b->Args({len, where});
+}
+void crossoverArgs(benchmark::internal::Benchmark* b) {
+    for (int len : {96, 128, 144, 192, 256, 384, 512, 1024, 4096}) b->Args({len, Absent});
+}
+BENCHMARK(BM_short_zunsFind_8u)->Apply(shortArgs);
+BENCHMARK(BM_short_kernel)->Apply(shortArgs)->Apply(crossoverArgs);
+BENCHMARK(BM_short_kernel_before)->Apply(shortArgs);
+BENCHMARK(BM_short_long_kernel)->Apply(crossoverArgs);
+BENCHMARK(BM_short_memmem)->Apply(shortArgs);
+
+// ---- substring search line by line ----
+// The novel split at its line ends and "Holmes" searched in every line, as a
+// line-oriented search does: one call per line of mostly 40 to 80 bytes.
+
+const std::vector<std::string>& novelLines() {
+    static const std::vector<std::string> lines = [] {
+        std::vector<std::string> v;
+        const std::string& t = novel();
+        for (size_t at = 0; at < t.size();) {
+            size_t end = t.find('\n', at);
+            if (end == std::string::npos) end = t.size();
+            v.push_back(t.substr(at, end - at));
+            at = end + 1;
+        }
+        return v;
+    }();
+    return lines;
+}
+
+template <class Search>
+void runLines(benchmark::State& state, Search search) {
+    const std::vector<std::string>& lines = novelLines();
+    const std::string needle = "Holmes";
+    int64_t bytes = 0, found = 0;
+    for (const std::string& l : lines) {
+        bytes += int64_t(l.size());
+        const int i = search(l, needle);
+        if (i != indexOf(l.find(needle))) state.SkipWithError("wrong answer");
+        found += i >= 0;
+    }
+    for (auto _ : state)
+        for (const std::string& l : lines) benchmark::DoNotOptimize(search(l, needle));
+    state.SetBytesProcessed(int64_t(state.iterations()) * bytes);
+    state.counters["lines"] = double(lines.size());
+    state.counters["found"] = double(found);
+}
+
+void BM_lines_zunsFind_8u(benchmark::State& s) {
+    runLines(s, [](const std::string& t, const std::string& n) {
+        int i;
+        zunsFind_8u(u8p(t), int(t.size()), u8p(n), int(n.size()), &i);
+        return i;
+    });
+}
+void BM_lines_before(benchmark::State& s) {
+    // The search as it was: the old short kernel below 144 bytes.
+    runLines(s, [](const std::string& t, const std::string& n) {
+        return t.size() < 144 ? before::findBytesShort(u8p(t), int(t.size()), u8p(n), int(n.size()))
+                              : zun::findBytesLong(u8p(t), int(t.size()), u8p(n), int(n.size()));
+    });
+}
+void BM_lines_memmem(benchmark::State& s) {
+    runLines(s, [](const std::string& t, const std::string& n) {
+        const void* r = memmem(t.data(), t.size(), n.data(), n.size());
+        return r ? int(static_cast<const char*>(r) - t.data()) : -1;
+    });
+}
+BENCHMARK(BM_lines_zunsFind_8u);
+BENCHMARK(BM_lines_before);
+BENCHMARK(BM_lines_memmem);
 
 // ---- byte-set search: random bytes outside the set ----
 // Sets are the first n bytes of one of two lists: printable ASCII led by bytes

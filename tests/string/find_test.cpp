@@ -4,6 +4,7 @@
 // ending right before an inaccessible page.
 #include "string/find.h"
 #include "byte_slot.h"
+#include "support/guarded_buffer.h"
 
 #include <gtest/gtest.h>
 #include <zunch.h>
@@ -322,6 +323,66 @@ TEST(FindSubstring, OnlyOccurrenceAtTheLastCandidate) {
                 ASSERT_EQ(zunsFindRev_8u(s, len, k, m, &index), zunStsOk);
                 EXPECT_EQ(index, len - m) << "len " << len << " m " << m;
             }
+        }
+    }
+}
+
+// Every source length 0..200 and needle length 1..20, source and needle each
+// ending at an inaccessible page: a needle a..ab found at every candidate of
+// a run of a (where every position is a partial match) and absent from it;
+// a needle of distinct bytes against copies of itself with the middle byte
+// changed (first and last bytes pass every filter, the rest fails), then
+// planted at every candidate; and every proper prefix of the needle at the
+// end of the source. The short kernel is run on every length, beside the
+// export.
+TEST(FindSubstring, ShortSourcesEveryLengthAndPositionAtTheGuardPage) {
+    zuntest::GuardedBuffer srcBuf(200), needleBuf(20);
+    struct Search {
+        const char* name;
+        int (*run)(const uint8_t*, int, const uint8_t*, int);
+    };
+    const Search searches[] = {
+        {"short", zun::findBytesShort},
+        {"export", [](const uint8_t* s, int n, const uint8_t* f, int m) {
+             int index = INT_MIN;
+             return zunsFind_8u(s, n, f, m, &index) == zunStsOk ? index : INT_MIN;
+         }},
+    };
+    auto check = [&](const std::string& src, const std::string& key, int want) {
+        ASSERT_EQ(zun::findBytesScalar(bytes(src), int(src.size()), bytes(key), int(key.size())), want);
+        const uint8_t* s = srcBuf.placeAtEnd(src.data(), src.size());
+        const uint8_t* k = needleBuf.placeAtEnd(key.data(), key.size());
+        for (const Search& search : searches)
+            ASSERT_EQ(search.run(s, int(src.size()), k, int(key.size())), want)
+                << search.name << " len " << src.size() << " m " << key.size() << " src " << src;
+    };
+    for (int m = 1; m <= 20; ++m) {
+        const std::string runKey = std::string(size_t(m - 1), 'a') + 'b';
+        std::string distinctKey;
+        for (int k = 0; k < m; ++k) distinctKey += char('c' + k);
+        std::string nearKey = distinctKey;
+        nearKey[size_t(m / 2)] = 'a';  // one byte off, neither end unless m <= 2
+        for (int n = 0; n <= 200; ++n) {
+            const std::string run(size_t(n), 'a');
+            check(run, runKey, -1);
+            std::string near;
+            while (int(near.size()) < n) near += nearKey;
+            near.resize(size_t(n));
+            check(near, distinctKey, -1);
+            for (int p = 0; p + m <= n; ++p) {
+                std::string hit = run;
+                hit[size_t(p + m - 1)] = 'b';
+                check(hit, runKey, p);
+                hit = near;
+                hit.replace(size_t(p), size_t(m), distinctKey);
+                check(hit, distinctKey, p);
+            }
+            for (int k = 1; k < m && k <= n; ++k) {
+                std::string cut(size_t(n), 'x');
+                cut.replace(size_t(n - k), size_t(k), distinctKey.substr(0, size_t(k)));
+                check(cut, distinctKey, -1);
+            }
+            if (HasFatalFailure()) return;
         }
     }
 }
