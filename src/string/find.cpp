@@ -1,7 +1,7 @@
 // Substring and byte search. Byte searches compare 16-byte blocks and, once
-// the scan is aligned, test 128 bytes per mask extraction. Short sources are
-// searched with a 32-bit prefix filter; long sources and every backward search
-// filter 16 candidates per vector step by the needle's first and last bytes.
+// the scan is aligned, test 128 bytes per mask extraction. Substring searches
+// filter 16 or 32 candidates per vector step by the needle's first and last
+// bytes; sources under 16 bytes use a 32-bit prefix filter instead.
 // Candidates that pass are compared in full, last four bytes before the middle.
 // No load leaves the source or the needle: vector loads cover whole 16-byte
 // blocks inside the data, word loads stop at the last candidate.
@@ -263,9 +263,9 @@ inline int lowestMatchInBlock(const u8* s, int base, u32 hits, const u8* f, int 
 }  // namespace
 
 // Short sources: the first/last-byte filter with no set-up beyond two
-// broadcasts, 16 candidates per block. The last 1 to 15 candidates take one
-// more block placed to end at the last candidate, its lanes already tried
-// masked off, so every load stays inside the source.
+// broadcasts, 32 candidates per step, then one block of 16. The last 1 to 15
+// candidates take one more block placed to end at the last candidate, its
+// lanes already tried masked off, so every load stays inside the source.
 int findBytesShort(const u8* s, int n, const u8* f, int m) {
     if (m == 0 || m > n) return -1;
     if (m == 1) return findByte(s, n, f[0]);
@@ -280,9 +280,17 @@ int findBytesShort(const u8* s, int n, const u8* f, int m) {
         return lowestMatchInBlock(s, 0, hits, f, m);
     }
     int c = 0;
-    for (; cands - c >= 16; c += 16) {
+    for (; cands - c >= 32; c += 32) {
+        const u32 hits = endsMask(s, c, m, first, last) | endsMask(s, c + 16, m, first, last) << 16;
+        if (hits != 0) {
+            const int at = lowestMatchInBlock(s, c, hits, f, m);
+            if (at >= 0) return at;
+        }
+    }
+    if (cands - c >= 16) {
         const int at = lowestMatchInBlock(s, c, endsMask(s, c, m, first, last), f, m);
         if (at >= 0) return at;
+        c += 16;
     }
     if (c == cands) return -1;
     const int base = cands - 16;

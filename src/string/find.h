@@ -13,9 +13,11 @@ int findByteRev(const u8* pSrc, int srcLen, u8 value);
 int findBytes(const u8* pSrc, int srcLen, const u8* pFind, int findLen);
 int findBytesRev(const u8* pSrc, int srcLen, const u8* pFind, int findLen);
 
-// Below this source length findBytes uses the short kernel, whose set-up is
-// cheaper; from it on the long kernel. Both give the same answers.
-inline constexpr int findLongKernelFrom = 144;
+// Below this source length findBytes uses the short kernel, whose last
+// candidates cost one vector step; from it on the long kernel, whose step is
+// a little faster on long sources (measured equal at 1 KiB of text). Both give
+// the same answers.
+inline constexpr int findLongKernelFrom = 1024;
 int findBytesShort(const u8* pSrc, int srcLen, const u8* pFind, int findLen);
 int findBytesLong(const u8* pSrc, int srcLen, const u8* pFind, int findLen);
 

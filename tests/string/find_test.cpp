@@ -307,8 +307,8 @@ TEST(FindSubstring, LeadByteNeedlesAgreeWithThePlainLoop) {
 // A needle whose only occurrence is the last candidate, in sources on both
 // sides of the kernel switch, ending at the guard page.
 TEST(FindSubstring, OnlyOccurrenceAtTheLastCandidate) {
-    ByteSlot src(200), needle(64);
-    for (int len : {143, 144}) {
+    ByteSlot src(zun::findLongKernelFrom + 64), needle(64);
+    for (int len : {zun::findLongKernelFrom - 1, zun::findLongKernelFrom}) {
         for (int m : {1, 2, 3, 4, 5, 8, 9, 60}) {
             std::vector<uint8_t> data(len, 'a');
             std::vector<uint8_t> key(m, 'a');
