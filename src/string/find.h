@@ -14,9 +14,9 @@ int findBytes(const u8* pSrc, int srcLen, const u8* pFind, int findLen);
 int findBytesRev(const u8* pSrc, int srcLen, const u8* pFind, int findLen);
 
 // Below this source length findBytes uses the short kernel, whose last
-// candidates cost one vector step; from it on the long kernel, whose step is
-// a little faster on long sources (measured equal at 1 KiB of text). Both give
-// the same answers.
+// candidates cost one vector step; from it on the long kernel, whose scan
+// loop keeps up better when many candidates pass (the two measured level at
+// about 1 KiB of text). Both give the same answers.
 inline constexpr int findLongKernelFrom = 1024;
 int findBytesShort(const u8* pSrc, int srcLen, const u8* pFind, int findLen);
 int findBytesLong(const u8* pSrc, int srcLen, const u8* pFind, int findLen);
