@@ -2,7 +2,8 @@
 // library. Byte searches run on random bytes with the value absent or only at
 // the far end (the last byte forwards, the first byte backwards); substring
 // searches run on an English novel with needles of 1 to 16 bytes that are
-// absent or occur once near the end; byte-set searches run on random bytes
+// absent or occur once near the end, and on many short pieces and lines of it
+// (beside the short kernel as it was); byte-set searches run on random bytes
 // outside the set, beside strcspn and, backwards, beside the byte-set search
 // as it was before its nibble tables. Every benchmark checks its answer once.
 #include <benchmark/benchmark.h>

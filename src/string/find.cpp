@@ -1,7 +1,8 @@
 // Substring and byte search. Byte searches compare 16-byte blocks and, once
 // the scan is aligned, test 128 bytes per mask extraction. Substring searches
-// filter 16 or 32 candidates per vector step by the needle's first and last
-// bytes; sources under 16 bytes use a 32-bit prefix filter instead.
+// filter 16 or 32 candidates per vector step by two needle bytes, the last and
+// the first (the long kernel takes a UTF-8 needle's second byte instead of a
+// lead byte); sources under 16 bytes use a 32-bit prefix filter instead.
 // Candidates that pass are compared in full, last four bytes before the middle.
 // No load leaves the source or the needle: vector loads cover whole 16-byte
 // blocks inside the data, word loads stop at the last candidate.
