@@ -365,15 +365,15 @@ TEST(FindSubstring, ShortSourcesEveryLengthAndPositionAtTheGuardPage) {
         for (int n = 0; n <= 200; ++n) {
             const std::string run(size_t(n), 'a');
             check(run, runKey, -1);
-            std::string near;
-            while (int(near.size()) < n) near += nearKey;
-            near.resize(size_t(n));
-            check(near, distinctKey, -1);
+            std::string misses;
+            while (int(misses.size()) < n) misses += nearKey;
+            misses.resize(size_t(n));
+            check(misses, distinctKey, -1);
             for (int p = 0; p + m <= n; ++p) {
                 std::string hit = run;
                 hit[size_t(p + m - 1)] = 'b';
                 check(hit, runKey, p);
-                hit = near;
+                hit = misses;
                 hit.replace(size_t(p), size_t(m), distinctKey);
                 check(hit, distinctKey, p);
             }
