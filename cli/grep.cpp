@@ -746,9 +746,16 @@ int runGrep(int argc, char** argv) {
     }
     if (opt.maxCount == 0) return 1;  // nothing is read
 
-    const std::string pattern = grepPattern(opt.patterns, opt.pattern);
+    std::vector<std::size_t> starts;
+    const std::string pattern = grepPattern(opt.patterns, opt.pattern, &starts);
     zun::Regex lineRegex(pattern, opt.compileOptions);
-    if (!lineRegex.ok()) {
+    bool backRefs = false;
+    if (opt.patterns.size() > 1 && !opt.pattern.fixed)
+        for (const std::string& p : opt.patterns)
+            if (!backRefs) backRefs = walkPattern(p, opt.pattern.extended, 0, 0, 0, nullptr).backRefs;
+    // A reference to a group a pattern lacks may name another pattern's
+    // group once they are joined: each must compile on its own.
+    if (!lineRegex.ok() || backRefs) {
         // Report against the pattern as the user wrote it where one alone fails.
         for (const std::string& p : opt.patterns) {
             const std::string one = grepPattern({p}, GrepPatternOptions{opt.pattern.fixed, false, false, false});
@@ -758,7 +765,16 @@ int runGrep(int argc, char** argv) {
                 return 2;
             }
         }
-        reportPatternError("grep", "pattern", pattern, lineRegex.status(), lineRegex.errorOffset());
+    }
+    if (!lineRegex.ok()) {
+        // Only the whole fails (too many groups, say): name the pattern the
+        // offset falls in, at an offset of its own text.
+        const std::size_t at = static_cast<std::size_t>(std::max(0, lineRegex.errorOffset()));
+        std::size_t k = 0;
+        while (k + 1 < starts.size() && starts[k + 1] <= at) ++k;
+        const std::string one = grepPattern({opt.patterns[k]}, GrepPatternOptions{opt.pattern.fixed, false, false, false});
+        const std::size_t offset = at < starts[k] ? 0 : std::min(at - starts[k], one.size());
+        reportPatternError("grep", "pattern", one, lineRegex.status(), static_cast<int>(offset));
         return 2;
     }
     // Whole buffers are searched with "^" and "$" at every line.

@@ -12,8 +12,25 @@ struct GrepPatternOptions {
     bool fixed = false, word = false, line = false, extended = false;
 };
 
-// PATTERNS joined as alternatives (an empty list matches nothing).
-std::string grepPattern(const std::vector<std::string>& patterns, const GrepPatternOptions& opt);
+// PATTERNS joined as alternatives (an empty list matches nothing), each
+// keeping its own back-references. starts, when given, receives where each
+// pattern's text begins in the result.
+std::string grepPattern(const std::vector<std::string>& patterns, const GrepPatternOptions& opt,
+                        std::vector<std::size_t>* starts = nullptr);
+
+// What a walk over one pattern, read as the compiler's pre-scan reads it, found.
+struct PatternWalk {
+    int captures = 0;          // capturing groups
+    bool backRefs = false;     // some back-reference or numbered condition
+    bool openQuote = false;    // ends inside "\Q" text
+    bool openComment = false;  // ends inside a "#" comment of extended syntax
+};
+
+// Walks pattern p (extended: the --extended option); with out given, appends
+// p to it with every back-reference to p's own groups (own of them) moved up
+// by shift, and octal escapes that would read as references among total
+// groups spelled as "\x" bytes.
+PatternWalk walkPattern(const std::string& p, bool extended, int shift, int own, int total, std::string* out);
 
 // Whether every match of pattern, searched over text of many lines with "^"
 // and "$" compiled for lines, lies inside one line and is found exactly

@@ -28,6 +28,7 @@ std::string fixtures() {
         std::ofstream(d + "/a.txt", std::ios::binary) << kA;
         std::ofstream(d + "/b.txt", std::ios::binary) << kB;
         std::ofstream(d + "/pats.txt", std::ios::binary) << "dog\nmat\n";
+        std::ofstream(d + "/pairs.txt", std::ios::binary) << "aa\nbb\nab\nba\nabb\nxaax\n";
         std::ofstream(d + "/bin.dat", std::ios::binary) << std::string("head\nzero\0here cat\n", 20) << "cat again\n";
         clitest::tempFolder("gnu/sub");
         std::ofstream(d + "/sub/c.txt", std::ios::binary) << "a cat\nno\n";
@@ -105,6 +106,9 @@ INSTANTIATE_TEST_SUITE_P(
         GnuCase{{"-r", "--exclude=[!c].*", "cat", "."}}, GnuCase{{"-r", "--include=*.[lt]*", "-l", "cat"}}, GnuCase{{"-lZ", "cat", "a.txt", "b.txt"}},
         GnuCase{{"--color=always", "-n", "cat", "a.txt", "b.txt"}},
         GnuCase{{"--color=always", "-C1", "dog", "a.txt"}}, GnuCase{{"--color=never", "cat", "b.txt"}},
+        GnuCase{{"-e", "(a)\\1", "-e", "(b)\\1", "pairs.txt"}}, GnuCase{{"-o", "-e", "(a)\\1", "-e", "(b)\\1", "pairs.txt"}},
+        GnuCase{{"-x", "-e", "(a)\\1", "-e", "(b)\\1", "pairs.txt"}}, GnuCase{{"-w", "-e", "(a)\\1", "-e", "(b)\\1", "pairs.txt"}},
+        GnuCase{{"-c", "-e", "(a)", "-e", "(b)\\1", "-e", "(a)(b)\\2", "pairs.txt"}},
         GnuCase{{"cat", "-n", "b.txt"}}, GnuCase{{"-c", "", "a.txt"}}, GnuCase{{"-e", "cat", "--", "-n"}}));
 
 }  // namespace
