@@ -724,6 +724,8 @@ int runGrep(int argc, char** argv) {
         }
     }
     if (args.failed()) return 2;
+    // Names (or silence) take the place of counts.
+    if (opt.quiet || opt.filesWith || opt.filesWithout) opt.count = false;
     if (!colorWhen.empty()) {
         if (colorWhen == "always" || colorWhen == "yes" || colorWhen == "force") opt.color = true;
         else if (colorWhen == "never" || colorWhen == "no" || colorWhen == "none") opt.color = false;

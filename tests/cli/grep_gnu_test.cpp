@@ -109,6 +109,8 @@ INSTANTIATE_TEST_SUITE_P(
         GnuCase{{"-e", "(a)\\1", "-e", "(b)\\1", "pairs.txt"}}, GnuCase{{"-o", "-e", "(a)\\1", "-e", "(b)\\1", "pairs.txt"}},
         GnuCase{{"-x", "-e", "(a)\\1", "-e", "(b)\\1", "pairs.txt"}}, GnuCase{{"-w", "-e", "(a)\\1", "-e", "(b)\\1", "pairs.txt"}},
         GnuCase{{"-c", "-e", "(a)", "-e", "(b)\\1", "-e", "(a)(b)\\2", "pairs.txt"}},
+        GnuCase{{"-c", "-l", "dog", "a.txt", "b.txt", "sub/c.txt"}}, GnuCase{{"-L", "-c", "dog", "a.txt", "b.txt", "sub/c.txt"}},
+        GnuCase{{"-cvlZ", "cat", "a.txt", "b.txt"}}, GnuCase{{"-q", "-c", "cat", "a.txt"}}, GnuCase{{"-c", "-q", "zebra", "a.txt"}},
         GnuCase{{"cat", "-n", "b.txt"}}, GnuCase{{"-c", "", "a.txt"}}, GnuCase{{"-e", "cat", "--", "-n"}}));
 
 }  // namespace
