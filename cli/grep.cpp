@@ -131,6 +131,7 @@ struct GrepOptions {
     bool only = false, lineNumbers = false, byteOffset = false, nullAfterName = false;
     int withName = -1;  // -1: by the number of files
     long long after = 0, before = 0, maxCount = -1;
+    bool contextGiven = false;  // any -A, -B or -C, even of 0: "--" between groups
     bool recursive = false, dereference = false, noMessages = false;
     BinaryFiles binary = BinaryFiles::Binary;
     bool color = false;
@@ -614,6 +615,9 @@ int runGrep(int argc, char** argv) {
     OptionParser args("grep", argc, argv);
     std::string value;
     std::string colorWhen;
+    // -C (or -NUM) sets the sides that no -A or -B sets, in any order.
+    long long bothSides = -1;
+    bool afterGiven = false, beforeGiven = false;
     while (args.next()) {
         if (args.isOperand()) {
             operands.push_back(args.operand());
@@ -677,17 +681,17 @@ int runGrep(int argc, char** argv) {
             opt.nullAfterName = true;
         } else if (args.is('A', "--after-context")) {
             if (!parseContext(args, opt.after)) return 2;
+            afterGiven = true;
         } else if (args.is('B', "--before-context")) {
             if (!parseContext(args, opt.before)) return 2;
+            beforeGiven = true;
         } else if (args.is('C', "--context")) {
-            if (!parseContext(args, opt.after)) return 2;
-            opt.before = opt.after;
+            if (!parseContext(args, bothSides)) return 2;
         } else if (args.digits(value)) {
-            if (!parseNumber(value.c_str(), 0, INT_MAX, opt.after)) {
+            if (!parseNumber(value.c_str(), 0, INT_MAX, bothSides)) {
                 reportError("grep", "-" + value + ": context too large");
                 return 2;
             }
-            opt.before = opt.after;
         } else if (args.is("--color") || args.is("--colour")) {
             if (!args.optionalValue(colorWhen)) colorWhen = "auto";
         } else if (args.is('r', "--recursive")) {
@@ -724,6 +728,9 @@ int runGrep(int argc, char** argv) {
         }
     }
     if (args.failed()) return 2;
+    if (!afterGiven && bothSides >= 0) opt.after = bothSides;
+    if (!beforeGiven && bothSides >= 0) opt.before = bothSides;
+    opt.contextGiven = afterGiven || beforeGiven || bothSides >= 0;
     // Names (or silence) take the place of counts.
     if (opt.quiet || opt.filesWith || opt.filesWithout) opt.count = false;
     if (!colorWhen.empty()) {

@@ -111,6 +111,8 @@ INSTANTIATE_TEST_SUITE_P(
         GnuCase{{"-c", "-e", "(a)", "-e", "(b)\\1", "-e", "(a)(b)\\2", "pairs.txt"}},
         GnuCase{{"-c", "-l", "dog", "a.txt", "b.txt", "sub/c.txt"}}, GnuCase{{"-L", "-c", "dog", "a.txt", "b.txt", "sub/c.txt"}},
         GnuCase{{"-cvlZ", "cat", "a.txt", "b.txt"}}, GnuCase{{"-q", "-c", "cat", "a.txt"}}, GnuCase{{"-c", "-q", "zebra", "a.txt"}},
+        GnuCase{{"-n", "-A1", "-C3", "dog", "a.txt"}}, GnuCase{{"-n", "-C3", "-B0", "dog", "a.txt"}},
+        GnuCase{{"-n", "-B1", "-2", "dog", "a.txt"}},
         GnuCase{{"cat", "-n", "b.txt"}}, GnuCase{{"-c", "", "a.txt"}}, GnuCase{{"-e", "cat", "--", "-n"}}));
 
 }  // namespace
