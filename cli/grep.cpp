@@ -350,7 +350,7 @@ void Grep::searchText(const std::string& name, const std::uint8_t* text, std::si
     // A binary file that never matches still has its count and its listing.
     const bool skipped = binary && opt_.binary == BinaryFiles::WithoutMatch;
     const bool printing = !listing && !binary;
-    const bool context = printing && (opt_.after > 0 || opt_.before > 0);
+    const bool context = printing && opt_.contextGiven;
 
     unsigned long long selected = 0;
     // Line numbers: the number of the line that starts at numberedAt.

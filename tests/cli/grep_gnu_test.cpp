@@ -113,6 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
         GnuCase{{"-cvlZ", "cat", "a.txt", "b.txt"}}, GnuCase{{"-q", "-c", "cat", "a.txt"}}, GnuCase{{"-c", "-q", "zebra", "a.txt"}},
         GnuCase{{"-n", "-A1", "-C3", "dog", "a.txt"}}, GnuCase{{"-n", "-C3", "-B0", "dog", "a.txt"}},
         GnuCase{{"-n", "-B1", "-2", "dog", "a.txt"}},
+        GnuCase{{"-n", "-C0", "mat|dog", "a.txt"}}, GnuCase{{"-A0", "cat", "a.txt"}}, GnuCase{{"-vB0", "cat", "a.txt"}},
         GnuCase{{"cat", "-n", "b.txt"}}, GnuCase{{"-c", "", "a.txt"}}, GnuCase{{"-e", "cat", "--", "-n"}}));
 
 }  // namespace
