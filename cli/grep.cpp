@@ -189,6 +189,11 @@ private:
     std::size_t window_ = 64 * 1024;
     static constexpr long long kMapFrom = 4 << 20;
     std::vector<std::uint8_t> file_;
+    // The folders being searched, outermost first: a folder met again
+    // below itself (through a link or a mount) is a loop.
+#if !defined(_WIN32)
+    std::vector<std::pair<dev_t, ino_t>> openFolders_;
+#endif
 };
 
 void Grep::fail(const std::string& message, bool fileMessage) {
@@ -535,7 +540,25 @@ void Grep::searchPath(const std::string& path, const std::string& shown, bool co
             return;
         }
         if (excludedDir(path) && !(commandLine && path == ".")) return;
+#if defined(_WIN32)
+        // No links are followed there, and st_ino tells folders apart nowhere.
         searchDirectory(path, commandLine && path == "." && shown.empty() ? "" : shown);
+#else
+        struct stat info;
+        if (statEntry(path, follow, &info) != 0) {
+            fail(shown + ": " + std::strerror(errno), true);
+            return;
+        }
+        const std::pair<dev_t, ino_t> id(info.st_dev, info.st_ino);
+        if (std::find(openFolders_.begin(), openFolders_.end(), id) != openFolders_.end()) {
+            // Not an error: the folder's files are searched once already.
+            reportError("grep", shown + ": warning: recursive directory loop");
+            return;
+        }
+        openFolders_.push_back(id);
+        searchDirectory(path, commandLine && path == "." && shown.empty() ? "" : shown);
+        openFolders_.pop_back();
+#endif
         return;
     }
     if (excludedFile(path)) return;

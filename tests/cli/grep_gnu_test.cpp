@@ -3,6 +3,7 @@
 // GNU grep is installed; patterns are ones both syntaxes read alike.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "tool_runner.h"
@@ -33,6 +34,10 @@ std::string fixtures() {
         clitest::tempFolder("gnu/sub");
         std::ofstream(d + "/sub/c.txt", std::ios::binary) << "a cat\nno\n";
         std::ofstream(d + "/sub/d.log", std::ios::binary) << "cat log\n";
+        // A link back up makes a loop for -R.
+        clitest::tempFolder("gnu/loop/sub");
+        std::ofstream(d + "/loop/sub/e.txt", std::ios::binary) << "cat\n";
+        std::filesystem::create_directory_symlink("..", d + "/loop/sub/up");
         return d;
     }();
     return dir;
@@ -114,6 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
         GnuCase{{"-n", "-A1", "-C3", "dog", "a.txt"}}, GnuCase{{"-n", "-C3", "-B0", "dog", "a.txt"}},
         GnuCase{{"-n", "-B1", "-2", "dog", "a.txt"}},
         GnuCase{{"-n", "-C0", "mat|dog", "a.txt"}}, GnuCase{{"-A0", "cat", "a.txt"}}, GnuCase{{"-vB0", "cat", "a.txt"}},
+        GnuCase{{"-R", "cat", "loop"}}, GnuCase{{"-R", "zebra", "loop/sub"}}, GnuCase{{"-r", "cat", "loop"}},
         GnuCase{{"cat", "-n", "b.txt"}}, GnuCase{{"-c", "", "a.txt"}}, GnuCase{{"-e", "cat", "--", "-n"}}));
 
 }  // namespace

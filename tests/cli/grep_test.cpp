@@ -1,6 +1,8 @@
 // zunch grep: matching lines, options, counts, exit statuses, pattern errors.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "tool_runner.h"
 
 using clitest::runTool;
@@ -140,6 +142,26 @@ TEST(Grep, StopsWithStatusTwoWhenTheMatchLimitRunsOut) {
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("zunStsMatchLimitExceeded (-188)"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("(standard input):1:"), std::string::npos) << r.err;
+}
+
+TEST(Grep, SearchesEachFolderOnceThroughLinksThatLoop) {
+    // Two links back up: followed blindly, the paths multiply at each level.
+    const std::string d = clitest::tempFolder("loops/sub");
+    const std::string top = d.substr(0, d.size() - 4);
+    tempFile("loops/a.txt", "cat\n");
+    tempFile("loops/sub/b.txt", "cat\n");
+    std::filesystem::create_directory_symlink("..", d + "/up");
+    std::filesystem::create_directory_symlink(".", top + "/self");
+    clitest::Run r = runTool({"grep", "-R", "-c", "cat", top});
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string a = top + "/a.txt:1\n", b = top + "/sub/b.txt:1\n";
+    EXPECT_TRUE(r.out == a + b || r.out == b + a) << r.out;
+    for (const std::string& link : {top + "/self", top + "/sub/up"}) {
+        const std::string warning = "zunch: grep: " + link + ": warning: recursive directory loop\n";
+        const std::size_t at = r.err.find(warning);
+        EXPECT_NE(at, std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find(warning, at + 1), std::string::npos) << r.err;
+    }
 }
 
 TEST(Grep, ReportsMissingFilesAndBadOptionsWithStatusTwo) {
