@@ -97,6 +97,11 @@ bool outputFailed() {
     return outputError;
 }
 
+int printHelp(const char* text) {
+    writeOut(text, std::strlen(text));
+    return outputFailed() ? 2 : 0;
+}
+
 void reportError(const char* cmd, const std::string& message) {
     std::fprintf(stderr, "zunch: %s: %s\n", cmd, message.c_str());
 }

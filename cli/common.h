@@ -38,6 +38,8 @@ std::string readErrorText(const Input& in);
 bool writeOut(const void* p, std::size_t n);
 inline bool writeOut(const std::string& s) { return writeOut(s.data(), s.size()); }
 bool outputFailed();
+// Prints a help text: exit status 0, or 2 when it could not be written.
+int printHelp(const char* text);
 
 // "zunch: CMD: CONTEXT: zunStsX (-n): message"
 void reportStatus(const char* cmd, const std::string& context, zun::Status s);

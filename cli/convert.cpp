@@ -111,8 +111,7 @@ int runConvert(int argc, char** argv) {
         if (args.isOperand()) {
             operands.push_back(args.operand());
         } else if (args.is("--help")) {
-            std::fputs(kConvertUsage, stdout);
-            return 0;
+            return printHelp(kConvertUsage);
         } else if (args.is("--to") || args.is("--from")) {
             const bool isTo = args.is("--to");
             const std::string name = args.current();

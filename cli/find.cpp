@@ -54,8 +54,7 @@ int runFind(int argc, char** argv) {
         if (args.isOperand()) {
             operands.push_back(args.operand());
         } else if (args.is("--help")) {
-            std::fputs(kFindUsage, stdout);
-            return 0;
+            return printHelp(kFindUsage);
         } else {
             args.unknown(kFindUsage);
             return 2;

@@ -645,8 +645,7 @@ int runGrep(int argc, char** argv) {
         if (args.isOperand()) {
             operands.push_back(args.operand());
         } else if (args.is("--help")) {
-            std::fputs(kGrepUsage, stdout);
-            return 0;
+            return printHelp(kGrepUsage);
         } else if (args.is('e', "--regexp")) {
             if (!args.text(value)) return 2;
             addPatterns(value, opt.patterns);

@@ -176,8 +176,7 @@ int runHash(int argc, char** argv) {
         if (args.isOperand()) {
             operands.push_back(args.operand());
         } else if (args.is("--help")) {
-            std::fputs(kHashUsage, stdout);
-            return 0;
+            return printHelp(kHashUsage);
         } else if (args.is("--xor")) {
             kind = Kind::Xor;
         } else if (args.is("--mscs")) {

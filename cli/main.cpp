@@ -36,13 +36,11 @@ int main(int argc, char** argv) {
     }
     const char* cmd = argv[1];
     if (std::strcmp(cmd, "--help") == 0 || std::strcmp(cmd, "-h") == 0 || std::strcmp(cmd, "help") == 0) {
-        std::fputs(kUsage, stdout);
-        return 0;
+        return cli::printHelp(kUsage);
     }
     if (std::strcmp(cmd, "version") == 0 || std::strcmp(cmd, "--version") == 0) {
         if (argc > 2 && std::strcmp(argv[2], "--help") == 0) {
-            std::fputs("usage: zunch version\nPrints the library's version record.\n", stdout);
-            return 0;
+            return cli::printHelp("usage: zunch version\nPrints the library's version record.\n");
         }
         return printVersion();
     }

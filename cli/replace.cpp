@@ -224,8 +224,7 @@ int runReplace(int argc, char** argv) {
         if (args.isOperand()) {
             operands.push_back(args.operand());
         } else if (args.is("--help")) {
-            std::fputs(kReplaceUsage, stdout);
-            return 0;
+            return printHelp(kReplaceUsage);
         } else if (args.is('g', "--global")) {
             opt.global = true;
         } else if (args.is('i', "--ignore-case")) {

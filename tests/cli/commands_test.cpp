@@ -22,6 +22,14 @@ TEST(Commands, EachCommandHasItsOwnHelp) {
     }
 }
 
+TEST(Commands, HelpThatCannotBeWrittenExitsWithTwo) {
+    for (const char* cmd : {"", " grep", " replace", " convert", " hash", " find", " version"}) {
+        clitest::Run r = clitest::runShell(std::string("zunch") + cmd + " --help >/dev/full");
+        EXPECT_EQ(r.status, 2) << cmd;
+        EXPECT_NE(r.err.find("cannot write the output"), std::string::npos) << cmd << ": " << r.err;
+    }
+}
+
 TEST(Commands, UnknownOrMissingCommandsExitWithTwo) {
     clitest::Run none = runTool({});
     EXPECT_EQ(none.status, 2);
