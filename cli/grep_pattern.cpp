@@ -99,7 +99,7 @@ PatternWalk walkPattern(const std::string& p, bool extended, int shift, int own,
                     j = q == std::string::npos ? n : q + 2;
                 } else if (p[j] == '\\') {
                     j += j + 1 < n && p[j + 1] == 'c' ? 3 : 2;
-                } else if (p[j] == '[' && j + 1 < n && std::strchr(":.=", p[j + 1])) {
+                } else if (p[j] == '[' && j + 1 < n && p[j + 1] && std::strchr(":.=", p[j + 1])) {
                     const std::size_t close = p.find(std::string{p[j + 1], ']'}, j + 2);
                     j = close == std::string::npos ? j + 1 : close + 2;
                 } else {
@@ -122,7 +122,7 @@ PatternWalk walkPattern(const std::string& p, bool extended, int shift, int own,
             flags.push_back(ext);
             if (i + 1 >= n || p[i + 1] != '?') {
                 ++w.captures;
-            } else if (i + 2 < n && std::strchr("-imsx", p[i + 2])) {
+            } else if (i + 2 < n && p[i + 2] && std::strchr("-imsx", p[i + 2])) {
                 std::size_t j = i + 2;
                 bool on = true;
                 for (; j < n && p[j] != ')' && p[j] != ':'; ++j) {
