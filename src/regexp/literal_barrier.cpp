@@ -13,12 +13,6 @@ namespace zun {
 
 namespace {
 
-bool hasTopSeparator(const RegExpMatchContext* ctx) {
-    for (int32_t j = 0; j < ctx->programLength; ++j)
-        if (ctx->nodes[j].opcode == RE_ALT_END && ctx->nodes[j].arg1 == 0) return true;
-    return false;
-}
-
 bool hasSeparatorOfSlot(const RegExpMatchContext* ctx, int32_t from, int32_t limit, int32_t slot) {
     for (int32_t j = from; j < limit; ++j)
         if (ctx->nodes[j].opcode == RE_ALT_END && ctx->nodes[j].arg1 == slot) return true;
@@ -113,7 +107,7 @@ void regexpLiteralBarrier(const RegExpMatchContext* ctx, RegExpBarrierFacts* b) 
     b->prefixNodes = 0;
     b->classUnits = 0;
     for (u8& x : b->consumes) x = 0;
-    if (hasTopSeparator(ctx)) return;
+    if (regexpHasTopSeparator(ctx)) return;
     u32 flags = ctx->flags;
     int64_t minimum = 0;
     for (int32_t i = 0; i < ctx->programLength;) {

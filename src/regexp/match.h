@@ -207,6 +207,14 @@ int regexpAssert(const u8* p, int remaining, RegExpMatchContext* ctx);
 
 inline bool regexpUses(const RegExpMatchContext* ctx, u32 shortcut) { return (ctx->shortcuts & shortcut) != 0; }
 
+// Whether the program has more than one top-level alternative: the skips
+// that follow one path from node 0 hold only for a program without.
+inline bool regexpHasTopSeparator(const RegExpMatchContext* ctx) {
+    for (int32_t j = 0; j < ctx->programLength; ++j)
+        if (ctx->nodes[j].opcode == RE_ALT_END && ctx->nodes[j].arg1 == 0) return true;
+    return false;
+}
+
 // The quantifier after index i, or null when there is none.
 inline const RegExpNode* regexpQuantifierAt(const RegExpMatchContext* ctx, int32_t i) {
     if (i >= ctx->end || i >= ctx->programLength) return nullptr;

@@ -33,39 +33,34 @@ void prepareFilter(const ZunRegExpState* state, int32_t utf8, RegExpStartFilter*
             if (filter->member[b] == 2) regexpFilterResolve(filter, u8(b));
 }
 
-}  // namespace
-
-void regexpStateFilter(const ZunRegExpState* state, int32_t utf8, RegExpStartFilter* filter) {
+// A matcher context over the whole compiled program with every shortcut, for
+// the analyses that run on the program alone.
+RegExpMatchContext programContext(const ZunRegExpState* state) {
     RegExpMatchContext ctx{};
     ctx.end = state->programLength;
     ctx.flags = state->flags;
     ctx.captureCount = state->captureCount;
-    ctx.utf8Subject = utf8;
     ctx.nodes = regexpNodes(state);
     ctx.programLength = state->programLength;
     ctx.shortcuts = RE_SHORTCUTS_ALL;
+    return ctx;
+}
+
+}  // namespace
+
+void regexpStateFilter(const ZunRegExpState* state, int32_t utf8, RegExpStartFilter* filter) {
+    RegExpMatchContext ctx = programContext(state);
+    ctx.utf8Subject = utf8;
     regexpStartFilter(&ctx, filter);
 }
 
 void regexpStateBarrier(const ZunRegExpState* state, RegExpBarrierFacts* facts) {
-    RegExpMatchContext ctx{};
-    ctx.end = state->programLength;
-    ctx.flags = state->flags;
-    ctx.captureCount = state->captureCount;
-    ctx.nodes = regexpNodes(state);
-    ctx.programLength = state->programLength;
-    ctx.shortcuts = RE_SHORTCUTS_ALL;
+    RegExpMatchContext ctx = programContext(state);
     regexpLiteralBarrier(&ctx, facts);
 }
 
 bool regexpHasRunAutomaton(const ZunRegExpState* state) {
-    RegExpMatchContext ctx{};
-    ctx.end = state->programLength;
-    ctx.flags = state->flags;
-    ctx.captureCount = state->captureCount;
-    ctx.nodes = regexpNodes(state);
-    ctx.programLength = state->programLength;
-    ctx.shortcuts = RE_SHORTCUTS_ALL;
+    RegExpMatchContext ctx = programContext(state);
     RegExpRunAutomaton run;
     regexpRunAutomaton(&ctx, &run, 0);
     return run.usable != 0;

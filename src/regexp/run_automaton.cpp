@@ -15,12 +15,6 @@ namespace zun {
 
 namespace {
 
-bool hasTopSeparator(const RegExpMatchContext* ctx) {
-    for (int32_t j = 0; j < ctx->programLength; ++j)
-        if (ctx->nodes[j].opcode == RE_ALT_END && ctx->nodes[j].arg1 == 0) return true;
-    return false;
-}
-
 // A type test takes one ASCII byte or nothing: \w \s \d, never \W \S \D or ".".
 bool singleByteType(u8 type, u32 flags) {
     for (int b = 0x80; b < 0x100; ++b)
@@ -174,7 +168,7 @@ void regexpRunAutomaton(const RegExpMatchContext* ctx, RegExpRunAutomaton* a, in
 done:
     // A run of literal bytes alone is left to the literal scans; another
     // alternative may match where this one's run fails.
-    if (k < 2 || literalsOnly || hasTopSeparator(ctx)) return;
+    if (k < 2 || literalsOnly || regexpHasTopSeparator(ctx)) return;
     a->elements = k;
     a->accept = u32(1) << (k - 1);
     a->usable = 1;
