@@ -61,24 +61,27 @@ inline u32 memberLanes(Vec hits) {
     return Match::fullLanes ? laneMask(hits) : nonZeroLanes(hits);
 }
 
+// Member lanes of p[0..63] as one word, lane 0 lowest; one zero test for the
+// common block without a member.
 template <class Match>
-inline int firstOf4(const Match& m, const u8* p) {  // -1 or the lowest member lane of p[0..63]
+inline u64 membersOf4(const Match& m, const u8* p) {
     const Vec h0 = m.hits(loadAligned(p)), h1 = m.hits(loadAligned(p + 16));
     const Vec h2 = m.hits(loadAligned(p + 32)), h3 = m.hits(loadAligned(p + 48));
-    if (!memberLanes<Match>(_mm_or_si128(_mm_or_si128(h0, h1), _mm_or_si128(h2, h3)))) return -1;
-    const u64 k = u64(memberLanes<Match>(h0)) | u64(memberLanes<Match>(h1)) << 16 |
-                  u64(memberLanes<Match>(h2)) << 32 | u64(memberLanes<Match>(h3)) << 48;
-    return lowestBit64(k);
+    if (!memberLanes<Match>(_mm_or_si128(_mm_or_si128(h0, h1), _mm_or_si128(h2, h3)))) return 0;
+    return u64(memberLanes<Match>(h0)) | u64(memberLanes<Match>(h1)) << 16 |
+           u64(memberLanes<Match>(h2)) << 32 | u64(memberLanes<Match>(h3)) << 48;
+}
+
+template <class Match>
+inline int firstOf4(const Match& m, const u8* p) {  // -1 or the lowest member lane of p[0..63]
+    const u64 k = membersOf4(m, p);
+    return k ? lowestBit64(k) : -1;
 }
 
 template <class Match>
 inline int lastOf4(const Match& m, const u8* p) {  // -1 or the highest member lane of p[0..63]
-    const Vec h0 = m.hits(loadAligned(p)), h1 = m.hits(loadAligned(p + 16));
-    const Vec h2 = m.hits(loadAligned(p + 32)), h3 = m.hits(loadAligned(p + 48));
-    if (!memberLanes<Match>(_mm_or_si128(_mm_or_si128(h0, h1), _mm_or_si128(h2, h3)))) return -1;
-    const u64 k = u64(memberLanes<Match>(h0)) | u64(memberLanes<Match>(h1)) << 16 |
-                  u64(memberLanes<Match>(h2)) << 32 | u64(memberLanes<Match>(h3)) << 48;
-    return highestBit64(k);
+    const u64 k = membersOf4(m, p);
+    return k ? highestBit64(k) : -1;
 }
 
 template <class Match>
