@@ -68,7 +68,9 @@ bool regexpHasRunAutomaton(const ZunRegExpState* state) {
 
 bool regexpIsLiteralProgram(const ZunRegExpState* state) {
     const RegExpNode* nodes = regexpNodes(state);
-    return state->programLength == 1 && !(state->flags & RE_FLAG_CASELESS) &&
+    // Groups the compiler dropped (inside an absorbed look-around) still
+    // count: their records must come back as not taking part.
+    return state->programLength == 1 && state->captureCount == 1 && !(state->flags & RE_FLAG_CASELESS) &&
            (nodes[0].opcode == RE_CHAR || (nodes[0].opcode == RE_STRING && nodes[0].arg2 >= 1));
 }
 

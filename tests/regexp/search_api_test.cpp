@@ -102,6 +102,10 @@ TEST(SearchRecords, ShortArraysWarnAndUnsetGroupsAreNull) {
         {"(a)(b)", "g", 1, "ab", zunStsSubMatchesTruncated, "0+1", 1},
         {"(a)(b)", "g", 1, "abab", zunStsOk, "0+1 1+1 2+1", 3},
         {"(a)(b)", "", 1, "xy", zunStsOk, "", 1},
+        // The group of an absorbed look-ahead is dropped from a program of one
+        // literal, yet it has its record, as not taking part.
+        {"(?=a(b|))*d", "", 1, "abd", zunStsOk, "2+1 x", 5},
+        {"(?=a(b|))*d", "", 1, "abd", zunStsSubMatchesTruncated, "2+1", 1},
     };
     RUN_TABLE(cases);
 }
