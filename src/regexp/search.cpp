@@ -153,16 +153,21 @@ ZunStatus searchHinted(const u8* pSrc, int srcLen, const ZunRegExpState* state, 
                        ZunRegExpFind* pMatch, int* pNumMatch, int includeWhole, u32 shortcuts, int bounds,
                        RegExpMemoTable* table);
 
-// One pass of the search; with `table` null it stops with kWantsMemoTable
-// where the failure memo would be worth its table. This part stays small:
-// the checks and a program of one literal, the commonest line search.
-inline ZunStatus searchPass(const u8* pSrc, int srcLen, ZunRegExpState* pState, ZunRegExpFind* pMatch,
-                            int* pNumMatch, int includeWhole, u32 shortcuts, int bounds, RegExpMemoTable* table) {
-    if (!pSrc || !pState || !pMatch || !pNumMatch) return zunStsNullPtr;
-    if (srcLen < 0) return zunStsBadLength;
-    if (*pNumMatch < 1) return zunStsBadSize;
-    if (pState->magic != RE_STATE_MAGIC) return zunStsBadRegExpState;
+// The hinted part for the export's arguments (every shortcut, the public
+// bounds, no whole-match records), where the shortcut tests fold away, and
+// for any other selection.
+ZunStatus searchHintedAll(const u8* pSrc, int srcLen, const ZunRegExpState* state, const RegExpPrepared* prepared,
+                          ZunRegExpFind* pMatch, int* pNumMatch, RegExpMemoTable* table);
+ZunStatus searchHintedAny(const u8* pSrc, int srcLen, const ZunRegExpState* state, const RegExpPrepared* prepared,
+                          ZunRegExpFind* pMatch, int* pNumMatch, int includeWhole, u32 shortcuts, int bounds,
+                          RegExpMemoTable* table);
 
+// One pass of the search after its argument checks; with `table` null it
+// stops with kWantsMemoTable where the failure memo would be worth its table.
+// This part stays small: a program of one literal, the commonest line search.
+inline ZunStatus searchPassChecked(const u8* pSrc, int srcLen, ZunRegExpState* pState, ZunRegExpFind* pMatch,
+                                   int* pNumMatch, int includeWhole, u32 shortcuts, int bounds,
+                                   RegExpMemoTable* table) {
     // From here on the state is only read.
     const ZunRegExpState* state = pState;
     const RegExpPrepared* prepared = regexpPrepared(state);
@@ -188,15 +193,26 @@ inline ZunStatus searchPass(const u8* pSrc, int srcLen, ZunRegExpState* pState, 
         *pNumMatch = 1;
         return zunStsOk;
     }
-    return searchHinted(pSrc, srcLen, state, prepared, pMatch, pNumMatch, includeWhole, shortcuts, bounds, table);
+    if (shortcuts == RE_SHORTCUTS_ALL && bounds == kBounded && includeWhole == 0)
+        return searchHintedAll(pSrc, srcLen, state, prepared, pMatch, pNumMatch, table);
+    return searchHintedAny(pSrc, srcLen, state, prepared, pMatch, pNumMatch, includeWhole, shortcuts, bounds, table);
+}
+
+inline ZunStatus searchPass(const u8* pSrc, int srcLen, ZunRegExpState* pState, ZunRegExpFind* pMatch,
+                            int* pNumMatch, int includeWhole, u32 shortcuts, int bounds, RegExpMemoTable* table) {
+    if (!pSrc || !pState || !pMatch || !pNumMatch) return zunStsNullPtr;
+    if (srcLen < 0) return zunStsBadLength;
+    if (*pNumMatch < 1) return zunStsBadSize;
+    if (pState->magic != RE_STATE_MAGIC) return zunStsBadRegExpState;
+    return searchPassChecked(pSrc, srcLen, pState, pMatch, pNumMatch, includeWhole, shortcuts, bounds, table);
 }
 
 // The rest of the pass: the literal hints, the first start and the barrier's
 // first look, then the driver.
-__attribute__((noinline)) ZunStatus searchHinted(const u8* pSrc, int srcLen, const ZunRegExpState* state,
-                                                 const RegExpPrepared* prepared, ZunRegExpFind* pMatch,
-                                                 int* pNumMatch, int includeWhole, u32 shortcuts, int bounds,
-                                                 RegExpMemoTable* table) {
+__attribute__((always_inline)) inline ZunStatus searchHinted(const u8* pSrc, int srcLen, const ZunRegExpState* state,
+                                                             const RegExpPrepared* prepared, ZunRegExpFind* pMatch,
+                                                             int* pNumMatch, int includeWhole, u32 shortcuts,
+                                                             int bounds, RegExpMemoTable* table) {
     const RegExpNode* nodes = regexpNodes(state);
     const int32_t programLength = state->programLength;
     const bool utf8 = state->subjectFormat != 0;
@@ -322,6 +338,19 @@ __attribute__((noinline)) ZunStatus searchHinted(const u8* pSrc, int srcLen, con
 
     return runDriver(pSrc, srcLen, stretch, len, state, prepared, facts, startFilter, barrierFacts ? &barrierUse : nullptr,
                      pMatch, pNumMatch, includeWhole, shortcuts, bounds, table);
+}
+
+__attribute__((noinline)) ZunStatus searchHintedAll(const u8* pSrc, int srcLen, const ZunRegExpState* state,
+                                                    const RegExpPrepared* prepared, ZunRegExpFind* pMatch,
+                                                    int* pNumMatch, RegExpMemoTable* table) {
+    return searchHinted(pSrc, srcLen, state, prepared, pMatch, pNumMatch, 0, RE_SHORTCUTS_ALL, kBounded, table);
+}
+
+__attribute__((noinline)) ZunStatus searchHintedAny(const u8* pSrc, int srcLen, const ZunRegExpState* state,
+                                                    const RegExpPrepared* prepared, ZunRegExpFind* pMatch,
+                                                    int* pNumMatch, int includeWhole, u32 shortcuts, int bounds,
+                                                    RegExpMemoTable* table) {
+    return searchHinted(pSrc, srcLen, state, prepared, pMatch, pNumMatch, includeWhole, shortcuts, bounds, table);
 }
 
 // The driver over the stretch the hints left, once or for every successive
@@ -532,7 +561,53 @@ ZunStatus regexpSearch(const u8* pSrc, int srcLen, ZunRegExpState* pState, ZunRe
 
 }  // namespace zun
 
+namespace zun {
+namespace {
+
+// The export's search once its arguments have passed their checks.
+__attribute__((noinline)) ZunStatus searchExportChecked(const u8* pSrc, int srcLen, ZunRegExpState* pState,
+                                                        ZunRegExpFind* pMatch, int* pNumMatch) {
+    const ZunStatus s =
+        searchPassChecked(pSrc, srcLen, pState, pMatch, pNumMatch, 0, RE_SHORTCUTS_ALL, kBounded, nullptr);
+    if (s != kWantsMemoTable) [[likely]] return s;
+    return searchWithTable(pSrc, srcLen, pState, pMatch, pNumMatch, 0, RE_SHORTCUTS_ALL, kBounded);
+}
+
+}  // namespace
+}  // namespace zun
+
+// The export answers a prepared program of one literal itself, reading the
+// prepared facts and node 0 once, as searchPassChecked would answer it; every
+// other search goes on after the checks.
 ZunStatus zunsRegExpFind_8u(const uint8_t* pSrc, int srcLen, ZunRegExpState* pState, ZunRegExpFind* pMatch,
                             int* pNumMatch) {
-    return zun::regexpSearchUsing(pSrc, srcLen, pState, pMatch, pNumMatch, 0, zun::RE_SHORTCUTS_ALL);
+    using namespace zun;
+    if (!pSrc || !pState || !pMatch || !pNumMatch) [[unlikely]] return zunStsNullPtr;
+    if (srcLen < 0) [[unlikely]] return zunStsBadLength;
+    if (*pNumMatch < 1) [[unlikely]] return zunStsBadSize;
+    if (pState->magic != RE_STATE_MAGIC) [[unlikely]] return zunStsBadRegExpState;
+    const RegExpPrepared* prepared = regexpPrepared(pState);
+    if (prepared->mark == RE_PREPARED_MARK && prepared->literalProgram && !(pState->flags & RE_FLAG_GLOBAL) &&
+        pState->matchLimit / 4 >= prepared->firstAttemptUnits) {
+        // The preparation checked node 0: a case-sensitive RE_CHAR, or an
+        // RE_STRING of one byte or more.
+        const RegExpNode& n = regexpNodes(pState)[0];
+        const bool one = n.opcode == RE_CHAR;
+        const u8* bytes = one ? reinterpret_cast<const u8*>(&n.arg1) : static_cast<const u8*>(n.data);
+        const int length = one ? 1 : n.arg2;
+        // A continuation byte first may occur inside a character of a UTF-8
+        // subject: the general pass finds the occurrence at a start.
+        if (pState->subjectFormat == 0 || (bytes[0] & 0xC0) != 0x80) {
+            const int at = findBytes(pSrc, srcLen, bytes, length);
+            if (at < 0) {
+                *pNumMatch = 0;
+                return zunStsOk;
+            }
+            pMatch[0].start = pSrc + at;
+            pMatch[0].length = length;
+            *pNumMatch = 1;
+            return zunStsOk;
+        }
+    }
+    return searchExportChecked(pSrc, srcLen, pState, pMatch, pNumMatch);
 }

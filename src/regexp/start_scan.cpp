@@ -45,17 +45,32 @@ inline __m128i nonMembers(__m128i v, __m128i lowTable) {
 
 }  // namespace
 
+namespace {
+
+// Lanes of v whose byte passes: an ASCII member, or any byte of 0x80 and
+// more when highMask is 0xFFFF.
+inline u32 passingLanes(__m128i v, __m128i lowTable, u32 highMask) {
+    return (u32(~_mm_movemask_epi8(nonMembers(v, lowTable))) & 0xFFFF) | (u32(_mm_movemask_epi8(v)) & highMask);
+}
+
+}  // namespace
+
 int regexpFindFilterByte(const RegExpStartFilter* filter, const u8* p, int len) {
     int i = 0;
-    if (!filter->pendingClass) {  // no nibble table while a class is still to be asked
+    if (!filter->pendingClass && len >= 16) {  // no nibble table while a class is still to be asked
         const __m128i lowTable = _mm_loadu_si128(reinterpret_cast<const __m128i*>(filter->lowNibble));
         const u32 highMask = filter->highMembers ? 0xFFFF : 0;
         for (; i + 16 <= len; i += 16) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-            const u32 hits = (u32(~_mm_movemask_epi8(nonMembers(v, lowTable))) & 0xFFFF) |
-                             (u32(_mm_movemask_epi8(v)) & highMask);
+            const u32 hits = passingLanes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), lowTable, highMask);
             if (hits) return i + int(lowestBit(hits));
         }
+        if (i == len) return len;
+        // The last 1 to 15 bytes: the block that ends the data, its lanes
+        // already tried masked off.
+        const int base = len - 16;
+        const u32 hits = passingLanes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + base)), lowTable, highMask) &
+                         (0xFFFFu << (i - base));
+        return hits ? base + int(lowestBit(hits)) : len;
     }
     while (i < len && !filter->member[p[i]]) ++i;  // a class not asked yet (2) counts as passing
     return i;

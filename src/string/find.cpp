@@ -2,7 +2,7 @@
 // the scan is aligned, test 128 bytes per mask extraction. Substring searches
 // filter 16 or 32 candidates per vector step by two needle bytes, the last and
 // the first (the long kernel takes a UTF-8 needle's second byte instead of a
-// lead byte); sources under 16 bytes use a 32-bit prefix filter instead.
+// lead byte); sources up to 64 bytes get one 64-bit mask per filter byte.
 // Candidates that pass are compared in full, last four bytes before the middle.
 // No load leaves the source or the needle: vector loads cover whole 16-byte
 // blocks inside the data, word loads stop at the last candidate.
@@ -80,23 +80,6 @@ inline bool restMatches(const u8* c, const u8* f, int m) {
     for (; i < end; ++i)
         if (c[i] != f[i]) return false;
     return true;
-}
-
-int findPair(const u8* s, int n, const u8* f) {
-    const u16 needle = load16(f);
-    const int cands = n - 1;
-    for (int c = 0; c < cands; ++c)
-        if (load16(s + c) == needle) return c;
-    return -1;
-}
-
-int findTriple(const u8* s, int n, const u8* f) {
-    const u32 needle = u32(f[0]) | u32(f[1]) << 8 | u32(f[2]) << 16;
-    const int last = n - 3;
-    for (int c = 0; c < last; ++c)  // a 32-bit load here ends at most at the last byte
-        if ((load32(s + c) & 0xFFFFFF) == needle) return c;
-    if (s[last] == f[0] && s[last + 1] == f[1] && s[last + 2] == f[2]) return last;
-    return -1;
 }
 
 // Full comparison of a candidate whose first and last bytes are already
@@ -239,15 +222,51 @@ int findByteRev(const u8* s, int srcLen, u8 value) { return findByteRevBody(s, s
 
 namespace {
 
-// Sources under 16 bytes, where no block fits: a 32-bit prefix filter per
-// candidate.
-int findUnderABlock(const u8* s, int n, const u8* f, int m) {
-    if (m == 2) return findPair(s, n, f);
-    if (m == 3) return findTriple(s, n, f);
-    const u32 prefix = load32(f);
-    const int cands = n - m + 1;
-    for (int c = 0; c < cands; ++c)
-        if (load32(s + c) == prefix && sameRange(s + c, f, 4, m)) return c;
+// Sources of at most 64 bytes as one word per filter byte: bit i of `first`
+// (of `last`) tells whether byte i equals the needle's first (last) byte.
+// The loads are blocks placed to end inside the source (overlaps only repeat
+// bits), so a line costs the same few steps whatever its length, without
+// branches on it beyond the choice of block size.
+inline int findInWord(const u8* s, int n, const u8* f, int m) {
+    u64 first, last;
+    if (n >= 16) {
+        const Vec vf = broadcastByte(f[0]), vl = broadcastByte(f[m - 1]);
+        const int top = n - 16;
+        const int b1 = top < 16 ? top : 16, b2 = top < 32 ? top : 32, b3 = top < 48 ? top : 48;
+        const Vec x0 = loadUnaligned(s), x1 = loadUnaligned(s + b1), x2 = loadUnaligned(s + b2),
+                  x3 = loadUnaligned(s + b3);
+        first = u64(equalMask(x0, vf)) | u64(equalMask(x1, vf)) << b1 | u64(equalMask(x2, vf)) << b2 |
+                u64(equalMask(x3, vf)) << b3;
+        last = u64(equalMask(x0, vl)) | u64(equalMask(x1, vl)) << b1 | u64(equalMask(x2, vl)) << b2 |
+               u64(equalMask(x3, vl)) << b3;
+    } else if (n >= 4) {
+        // Lanes 0 to 7: the first bytes, 8 to 15: the last (4 and 4 of each
+        // under 8 bytes), all of them source bytes.
+        Vec x;
+        int half, tail;
+        if (n >= 8) {
+            x = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const Vec*>(s)),
+                                   _mm_loadl_epi64(reinterpret_cast<const Vec*>(s + n - 8)));
+            half = 8;
+        } else {
+            x = _mm_unpacklo_epi64(_mm_cvtsi32_si128(int(load32(s))), _mm_cvtsi32_si128(int(load32(s + n - 4))));
+            half = 4;
+        }
+        tail = n - half;
+        const u32 keep = (1u << half) - 1;
+        const u32 mf = equalMask(x, broadcastByte(f[0])), ml = equalMask(x, broadcastByte(f[m - 1]));
+        first = u64(mf & keep) | u64((mf >> 8) & keep) << tail;
+        last = u64(ml & keep) | u64((ml >> 8) & keep) << tail;
+    } else {  // two or three bytes
+        for (int c = 0; c + m <= n; ++c)
+            if (sameRange(s + c, f, 0, m)) return c;
+        return -1;
+    }
+    // Bits of `last` stop at byte n - 1, so every hit is a whole candidate.
+    for (u64 hits = first & (last >> (m - 1)); hits != 0; hits &= hits - 1) {
+        const int c = lowestBit64(hits);
+        if (candidateMatches(s + c, f, m)) return c;
+    }
     return -1;
 }
 
@@ -270,7 +289,7 @@ inline int lowestMatchInBlock(const u8* s, int base, u32 hits, const u8* f, int 
 int findBytesShort(const u8* s, int n, const u8* f, int m) {
     if (m == 0 || m > n) return -1;
     if (m == 1) return findByte(s, n, f[0]);
-    if (n < 16) return findUnderABlock(s, n, f, m);
+    if (n <= 64) return findInWord(s, n, f, m);
     const Vec first = broadcastByte(f[0]), last = broadcastByte(f[m - 1]);
     const int cands = n - m + 1;
     if (cands < 16) {
