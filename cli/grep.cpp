@@ -4,6 +4,7 @@
 // line; the results are the same.
 #include "common.h"
 #include "grep_pattern.h"
+#include "line_ends.h"
 #include "options.h"
 
 #include <algorithm>
@@ -170,8 +171,6 @@ private:
     // its start and end (without the line break); false when none.
     bool nextMatchingLine(const std::uint8_t* text, std::size_t length, std::size_t from, std::size_t& start,
                           std::size_t& end);
-    // The search of one line: a status, count 1 when it matched.
-    ZunStatus searchLine(const std::uint8_t* p, std::size_t n, int& count);
 
     void color(const char* sgr, const std::string& text);
     void printLine(const std::string& name, const std::uint8_t* text, std::size_t start, std::size_t end,
@@ -201,61 +200,63 @@ void Grep::fail(const std::string& message, bool fileMessage) {
     if (!(fileMessage && opt_.noMessages)) reportError("grep", message);
 }
 
-ZunStatus Grep::searchLine(const std::uint8_t* p, std::size_t n, int& count) {
-    static const std::uint8_t empty = 0;
-    ZunRegExpFind rec;
-    count = 1;
-    return zunsRegExpFind_8u(n ? p : &empty, static_cast<int>(n), s_.line, &rec, &count);
-}
-
 bool Grep::nextMatchingLine(const std::uint8_t* text, std::size_t length, std::size_t from, std::size_t& start,
                             std::size_t& end) {
-    while (from < length) {
-        if (s_.buffer) {
-            // A window that ends at a line end: every match lies inside a
-            // line, and the search's hints then work on the window alone.
-            // It grows while it holds no match and shrinks to a few times
-            // the distance between matches.
-            std::size_t stop = length - from > window_ ? from + window_ : length;
-            if (stop < length) {
-                const void* nl = std::memchr(text + stop, '\n', length - stop);
-                stop = nl ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(nl) - text) : length;
-            }
-            ZunRegExpFind rec;
-            int count = 1;
-            ZunStatus st = zunsRegExpFind_8u(text + from, static_cast<int>(stop - from), s_.buffer, &rec, &count);
-            if (st == zunStsMatchLimitExceeded) {
-                // The allowance ran out somewhere in the rest: decide line by line there.
-                s_.buffer = nullptr;
-                continue;
-            }
-            if (st < 0) {
-                fatal_ = true;
-                reportStatus("grep", "", zun::toStatus(st));
-                error_ = true;
-                return false;
-            }
-            if (count == 0) {
-                if (stop == length) return false;
-                from = stop + 1;
-                if (window_ < kMaxWindow) window_ *= 2;
-                continue;
-            }
-            const std::size_t at = static_cast<std::size_t>(rec.start - text);
-            // An empty match after the last line break starts no line.
-            if (at == length && text[length - 1] == '\n') return false;
-            window_ = std::clamp<std::size_t>(4 * (at - from), kMinWindow, kMaxWindow);
-            const void* nl = std::memchr(text + at, '\n', length - at);
-            end = nl ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(nl) - text) : length;
-            start = at;
-            while (start > from && text[start - 1] != '\n') --start;
-            return true;
+    while (s_.buffer && from < length) {
+        // A window that ends at a line end: every match lies inside a
+        // line, and the search's hints then work on the window alone.
+        // It grows while it holds no match and shrinks to a few times
+        // the distance between matches.
+        std::size_t stop = length - from > window_ ? from + window_ : length;
+        if (stop < length) {
+            const void* nl = std::memchr(text + stop, '\n', length - stop);
+            stop = nl ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(nl) - text) : length;
         }
-        const void* nl = std::memchr(text + from, '\n', length - from);
-        const std::size_t e = nl ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(nl) - text) : length;
-        int count = 0;
-        const ZunStatus st = searchLine(text + from, e - from, count);
+        ZunRegExpFind rec;
+        int count = 1;
+        ZunStatus st = zunsRegExpFind_8u(text + from, static_cast<int>(stop - from), s_.buffer, &rec, &count);
+        if (st == zunStsMatchLimitExceeded) {
+            // The allowance ran out somewhere in the rest: decide line by line there.
+            s_.buffer = nullptr;
+            break;
+        }
         if (st < 0) {
+            fatal_ = true;
+            reportStatus("grep", "", zun::toStatus(st));
+            error_ = true;
+            return false;
+        }
+        if (count == 0) {
+            if (stop == length) return false;
+            from = stop + 1;
+            if (window_ < kMaxWindow) window_ *= 2;
+            continue;
+        }
+        const std::size_t at = static_cast<std::size_t>(rec.start - text);
+        // An empty match after the last line break starts no line.
+        if (at == length && text[length - 1] == '\n') return false;
+        window_ = std::clamp<std::size_t>(4 * (at - from), kMinWindow, kMaxWindow);
+        const void* nl = std::memchr(text + at, '\n', length - at);
+        end = nl ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(nl) - text) : length;
+        start = at;
+        while (start > from && text[start - 1] != '\n') --start;
+        return true;
+    }
+    if (from >= length) return false;
+    // One library search per line, with nothing else on the way from one
+    // line to the next while lines do not match.
+    LineEnds ends(text, length, from);
+    for (;;) {
+        const std::size_t e = ends.next(from);
+        ZunRegExpFind rec;
+        int count = 1;
+        const ZunStatus st = zunsRegExpFind_8u(text + from, static_cast<int>(e - from), s_.line, &rec, &count);
+        if (st < 0 || count > 0) [[unlikely]] {
+            if (st >= 0) {
+                start = from;
+                end = e;
+                return true;
+            }
             // A match limit hit is a property of this line; any other error
             // would repeat on every line.
             error_ = true;
@@ -265,14 +266,10 @@ bool Grep::nextMatchingLine(const std::uint8_t* text, std::size_t length, std::s
                 fatal_ = true;
                 return false;
             }
-        } else if (count > 0) {
-            start = from;
-            end = e;
-            return true;
         }
         from = e + 1;
+        if (from >= length) return false;
     }
-    return false;
 }
 
 void Grep::color(const char* sgr, const std::string& text) {

@@ -222,49 +222,35 @@ int findByteRev(const u8* s, int srcLen, u8 value) { return findByteRevBody(s, s
 
 namespace {
 
-// Sources of at most 64 bytes as one word per filter byte: bit i of `first`
-// (of `last`) tells whether byte i equals the needle's first (last) byte.
-// The loads are blocks placed to end inside the source (overlaps only repeat
-// bits), so a line costs the same few steps whatever its length, without
-// branches on it beyond the choice of block size.
-inline int findInWord(const u8* s, int n, const u8* f, int m) {
-    u64 first, last;
-    if (n >= 16) {
-        const Vec vf = broadcastByte(f[0]), vl = broadcastByte(f[m - 1]);
-        const int top = n - 16;
-        const int b1 = top < 16 ? top : 16, b2 = top < 32 ? top : 32, b3 = top < 48 ? top : 48;
-        const Vec x0 = loadUnaligned(s), x1 = loadUnaligned(s + b1), x2 = loadUnaligned(s + b2),
-                  x3 = loadUnaligned(s + b3);
-        first = u64(equalMask(x0, vf)) | u64(equalMask(x1, vf)) << b1 | u64(equalMask(x2, vf)) << b2 |
-                u64(equalMask(x3, vf)) << b3;
-        last = u64(equalMask(x0, vl)) | u64(equalMask(x1, vl)) << b1 | u64(equalMask(x2, vl)) << b2 |
-               u64(equalMask(x3, vl)) << b3;
-    } else if (n >= 4) {
-        // Lanes 0 to 7: the first bytes, 8 to 15: the last (4 and 4 of each
-        // under 8 bytes), all of them source bytes.
-        Vec x;
-        int half, tail;
-        if (n >= 8) {
-            x = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const Vec*>(s)),
-                                   _mm_loadl_epi64(reinterpret_cast<const Vec*>(s + n - 8)));
-            half = 8;
-        } else {
-            x = _mm_unpacklo_epi64(_mm_cvtsi32_si128(int(load32(s))), _mm_cvtsi32_si128(int(load32(s + n - 4))));
-            half = 4;
-        }
-        tail = n - half;
-        const u32 keep = (1u << half) - 1;
-        const u32 mf = equalMask(x, broadcastByte(f[0])), ml = equalMask(x, broadcastByte(f[m - 1]));
-        first = u64(mf & keep) | u64((mf >> 8) & keep) << tail;
-        last = u64(ml & keep) | u64((ml >> 8) & keep) << tail;
-    } else {  // two or three bytes
+// Sources under 16 bytes, where no block fits: bit i of `first` (of `last`)
+// tells whether byte i equals the needle's first (last) byte, from two word
+// loads that end inside the source (their overlap only repeats bits).
+int findUnderABlock(const u8* s, int n, const u8* f, int m) {
+    if (n < 4) {  // two or three bytes
         for (int c = 0; c + m <= n; ++c)
             if (sameRange(s + c, f, 0, m)) return c;
         return -1;
     }
+    // Lanes 0 to 7 hold the first bytes, 8 to 15 the last (4 and 4 under 8
+    // bytes, the other lanes then zero and masked off).
+    Vec x;
+    int half;
+    if (n >= 8) {
+        x = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const Vec*>(s)),
+                               _mm_loadl_epi64(reinterpret_cast<const Vec*>(s + n - 8)));
+        half = 8;
+    } else {
+        x = _mm_unpacklo_epi64(_mm_cvtsi32_si128(int(load32(s))), _mm_cvtsi32_si128(int(load32(s + n - 4))));
+        half = 4;
+    }
+    const int tail = n - half;
+    const u32 keep = (1u << half) - 1;
+    const u32 mf = equalMask(x, broadcastByte(f[0])), ml = equalMask(x, broadcastByte(f[m - 1]));
+    const u32 first = (mf & keep) | ((mf >> 8) & keep) << tail;
+    const u32 last = (ml & keep) | ((ml >> 8) & keep) << tail;
     // Bits of `last` stop at byte n - 1, so every hit is a whole candidate.
-    for (u64 hits = first & (last >> (m - 1)); hits != 0; hits &= hits - 1) {
-        const int c = lowestBit64(hits);
+    for (u32 hits = first & (last >> (m - 1)); hits != 0; hits &= hits - 1) {
+        const int c = lowestBit(hits);
         if (candidateMatches(s + c, f, m)) return c;
     }
     return -1;
@@ -280,6 +266,15 @@ inline int lowestMatchInBlock(const u8* s, int base, u32 hits, const u8* f, int 
     return -1;
 }
 
+// The lowest candidate k, k a bit of hits, that matches in full.
+inline int lowestMatchInWord(const u8* s, u64 hits, const u8* f, int m) {
+    for (; hits != 0; hits &= hits - 1) {
+        const int k = lowestBit64(hits);
+        if (candidateMatches(s + k, f, m)) return k;
+    }
+    return -1;
+}
+
 }  // namespace
 
 // Short sources: the first/last-byte filter with no set-up beyond two
@@ -289,7 +284,7 @@ inline int lowestMatchInBlock(const u8* s, int base, u32 hits, const u8* f, int 
 int findBytesShort(const u8* s, int n, const u8* f, int m) {
     if (m == 0 || m > n) return -1;
     if (m == 1) return findByte(s, n, f[0]);
-    if (n <= 64) return findInWord(s, n, f, m);
+    if (n < 16) return findUnderABlock(s, n, f, m);
     const Vec first = broadcastByte(f[0]), last = broadcastByte(f[m - 1]);
     const int cands = n - m + 1;
     if (cands < 16) {
@@ -298,6 +293,16 @@ int findBytesShort(const u8* s, int n, const u8* f, int m) {
         // is lane c + 16 - cands.
         const u32 hits = equalMask(loadUnaligned(s), first) & equalMask(loadUnaligned(s + n - 16), last) >> (16 - cands);
         return lowestMatchInBlock(s, 0, hits, f, m);
+    }
+    if (cands <= 64) {
+        // Up to 64 candidates, the length of most text lines: four blocks
+        // placed to end inside the candidates (overlaps repeat bits), one
+        // word of hits, and no branch on the length.
+        const int top = cands - 16;
+        const int b1 = top < 16 ? top : 16, b2 = top < 32 ? top : 32, b3 = top < 48 ? top : 48;
+        const u64 hits = u64(endsMask(s, 0, m, first, last)) | u64(endsMask(s, b1, m, first, last)) << b1 |
+                         u64(endsMask(s, b2, m, first, last)) << b2 | u64(endsMask(s, b3, m, first, last)) << b3;
+        return lowestMatchInWord(s, hits, f, m);
     }
     int c = 0;
     for (; cands - c >= 32; c += 32) {
