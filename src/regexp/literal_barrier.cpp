@@ -79,14 +79,22 @@ bool addElementBytes(const RegExpMatchContext* ctx, int32_t i, u32 flags, RegExp
     }
 }
 
+// Where the occurrences that a start at p can reach begin: p + m, or the
+// end when fewer bytes are left.
+inline const u8* reachFrom(const RegExpBarrierFacts* x, const u8* p, int rem) {
+    return rem < x->minimum ? p + rem : p + x->minimum;
+}
+
+// The first occurrence of L in from[0..len), or -1.
+inline int findLiteral(const RegExpBarrierFacts* x, const u8* from, int len) {
+    return x->literalLength == 1 ? findByte(from, len, x->literal[0]) : findBytes(from, len, x->literal, x->literalLength);
+}
+
 // Finds the first occurrence at or after p + m before p + rem, and r for it.
 void lookFrom(RegExpLiteralBarrier* b, const u8* p, int rem) {
     const RegExpBarrierFacts* x = b->facts;
-    const u8* end = p + rem;
-    const u8* from = rem < x->minimum ? end : p + x->minimum;
-    const int len = int(end - from);
-    const int at = x->literalLength == 1 ? findByte(from, len, x->literal[0])
-                                         : findBytes(from, len, x->literal, x->literalLength);
+    const u8* from = reachFrom(x, p, rem);
+    const int at = findLiteral(x, from, int(p + rem - from));
     b->searchedFrom = from;
     b->searchedAt = p;
     b->found = at < 0 ? nullptr : from + at;
@@ -184,6 +192,13 @@ bool regexpBarrierFirstLook(RegExpLiteralBarrier* b, const RegExpBarrierFacts* f
     b->end = p + rem;
     lookFrom(b, p, rem);
     return !b->found && depthLeft >= regexpBarrierUnits(facts) + (facts->classUnits ? rem : 0);
+}
+
+bool regexpBarrierRulesOut(const RegExpBarrierFacts* facts, const u8* p, int rem, int64_t depthLeft) {
+    // The allowance first: it is cheaper than the search and seldom short.
+    if (depthLeft < regexpBarrierUnits(facts) + (facts->classUnits ? rem : 0)) return false;
+    const u8* from = reachFrom(facts, p, rem);
+    return findLiteral(facts, from, int(p + rem - from)) < 0;
 }
 
 bool regexpBarrierSkip(RegExpLiteralBarrier* b, const RegExpMatchContext* ctx, RegExpAnchorMode anchorMode, const u8** pp,

@@ -74,6 +74,11 @@ inline int64_t regexpBarrierUnits(const RegExpBarrierFacts* facts) {
 bool regexpBarrierFirstLook(RegExpLiteralBarrier* b, const RegExpBarrierFacts* facts, const u8* p, int rem,
                             int64_t depthLeft);
 
+// What regexpBarrierFirstLook answers, without setting up a barrier: true
+// when L does not occur from p + m on and `depthLeft` covers every attempt
+// skipped.
+bool regexpBarrierRulesOut(const RegExpBarrierFacts* facts, const u8* p, int rem, int64_t depthLeft);
+
 // Moves *pp to the first position the driver would try at or after the
 // barrier's r; false when no start at or after *pp can match. Leaves *pp
 // when the allowance does not hold the skipped attempts' units.

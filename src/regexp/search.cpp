@@ -96,7 +96,7 @@ int cutEnd(const u8* stretch, int len, int end) {
 // covering the first attempt's way to that element (checked by the caller),
 // so neither skipping them nor answering "no match" when nothing passes can
 // change a result or an abort.
-int firstStart(const RegExpStartFilter* filter, const u8* p, int len, bool utf8) {
+inline int firstStart(const RegExpStartFilter* filter, const u8* p, int len, bool utf8) {
     switch (filter->kind) {
     case RE_FILTER_LITERAL:
         // Its first byte never lies inside a character of a UTF-8 subject.
@@ -587,8 +587,27 @@ ZunStatus zunsRegExpFind_8u(const uint8_t* pSrc, int srcLen, ZunRegExpState* pSt
     if (*pNumMatch < 1) [[unlikely]] return zunStsBadSize;
     if (pState->magic != RE_STATE_MAGIC) [[unlikely]] return zunStsBadRegExpState;
     const RegExpPrepared* prepared = regexpPrepared(pState);
-    if (prepared->mark == RE_PREPARED_MARK && prepared->literalProgram && !(pState->flags & RE_FLAG_GLOBAL) &&
-        pState->matchLimit / 4 >= prepared->firstAttemptUnits) {
+    if (prepared->mark != RE_PREPARED_MARK || (pState->flags & RE_FLAG_GLOBAL) ||
+        pState->matchLimit / 4 < prepared->firstAttemptUnits)
+        return searchExportChecked(pSrc, srcLen, pState, pMatch, pNumMatch);
+    if (!prepared->literalProgram) {
+        // Without a literal hint and an anchor, the pass begins with the
+        // first start the filter lets through and the barrier's first look
+        // from there; where either answers that nothing matches, so does
+        // the export, at the cost of those two scans alone. (Otherwise the
+        // pass runs whole and does them again.)
+        if (pState->requiredLiteral < 0 && pState->searchMode == RE_SEARCH_NONE &&
+            prepared->anchorMode == RE_ANCHOR_NONE) {
+            const bool utf8 = pState->subjectFormat != 0;
+            const int at = firstStart(&prepared->filter[utf8 ? 1 : 0], pSrc, srcLen, utf8);
+            if (at < 0 || (prepared->barrier.usable &&
+                           regexpBarrierRulesOut(&prepared->barrier, pSrc + at, srcLen - at,
+                                                 int64_t(pState->matchLimit / 4) - 1))) {
+                *pNumMatch = 0;
+                return zunStsOk;
+            }
+        }
+    } else {
         // The preparation checked node 0: a case-sensitive RE_CHAR, or an
         // RE_STRING of one byte or more.
         const RegExpNode& n = regexpNodes(pState)[0];
