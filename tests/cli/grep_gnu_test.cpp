@@ -123,3 +123,54 @@ INSTANTIATE_TEST_SUITE_P(
         GnuCase{{"cat", "-n", "b.txt"}}, GnuCase{{"-c", "", "a.txt"}}, GnuCase{{"-e", "cat", "--", "-n"}}));
 
 }  // namespace
+
+namespace {
+
+// A text of lines of every length from 0 to past two 64-byte steps, with the
+// words the line-by-line search is measured on; `big` repeats it beyond the
+// size from which the tool maps a file rather than reading it.
+std::string lineFixture(bool finalBreak, bool big) {
+    static const char* const words[] = {"Holmes", "quickly", "ly", "2024", "7", "the", "\xC3\xA9t\xC3\xA9", "fly", "",
+                                        "Holmes,", "x1y", "only."};
+    std::string text;
+    unsigned k = 0;
+    for (int length = 0; length <= 200; ++length) {
+        std::string line;
+        while (line.size() < std::size_t(length)) {
+            line += words[k++ % (sizeof words / sizeof words[0])];
+            line += ' ';
+        }
+        line.resize(std::size_t(length));
+        text += line + "\n";
+    }
+    if (big)
+        while (text.size() < (5u << 20)) text += text;
+    if (!finalBreak) text += "last line quickly Holmes 42";
+    return text;
+}
+
+}  // namespace
+
+TEST(BesideGnuGrep, LineByLineSelectsTheLinesGnuGrepSelects) {
+    if (!clitest::haveProgram("grep")) GTEST_SKIP() << "GNU grep is not installed";
+    const std::string dir = clitest::tempFolder("gnu-lines");
+    const char* const files[] = {"broken.txt", "ended.txt", "big.txt"};
+    std::ofstream(dir + "/broken.txt", std::ios::binary) << lineFixture(false, false);
+    std::ofstream(dir + "/ended.txt", std::ios::binary) << lineFixture(true, false);
+    std::ofstream(dir + "/big.txt", std::ios::binary) << lineFixture(false, true);
+    const std::vector<std::vector<std::string>> cases = {
+        {"-c", "Holmes"}, {"-n", "Holmes"}, {"-c", "\\b\\w+ly\\b"}, {"-nb", "\\b\\w+ly\\b"}, {"-c", "[0-9]+"},
+        {"-vc", "[0-9]+"}, {"-o", "[0-9]+"}, {"-c", "^$"}, {"-c", "zebra"}, {"-n", "y$"}, {"-c", "e"}};
+    for (const char* file : files) {
+        for (const auto& c : cases) {
+            std::string args;
+            for (const std::string& a : c) args += " " + quote(a);
+            args += std::string(" ") + file;
+            const std::string cd = "cd " + quote(dir) + " && ";
+            const clitest::Run ours = clitest::runShell(cd + "zunch grep --line-by-line" + args);
+            const clitest::Run gnu = clitest::runShell(cd + "LC_ALL=C grep -E" + args);
+            EXPECT_EQ(ours.status, gnu.status) << args << ": " << ours.err;
+            EXPECT_TRUE(ours.out == gnu.out) << args;
+        }
+    }
+}
