@@ -573,6 +573,29 @@ __attribute__((noinline)) ZunStatus searchExportChecked(const u8* pSrc, int srcL
     return searchWithTable(pSrc, srcLen, pState, pMatch, pNumMatch, 0, RE_SHORTCUTS_ALL, kBounded);
 }
 
+// The export's search of a prepared state whose program is not one literal.
+// Without a literal hint and an anchor, the pass begins with the first start
+// the filter lets through and the barrier's first look from there; where
+// either answers that nothing matches, so does this, at the cost of those two
+// scans alone. (Otherwise the pass runs whole and does them again.) The
+// caller has checked the prepared mark, the allowance for a first attempt
+// and that the state is not global.
+__attribute__((noinline)) ZunStatus searchExportUnhinted(const u8* pSrc, int srcLen, ZunRegExpState* pState,
+                                                         const RegExpPrepared* prepared, ZunRegExpFind* pMatch,
+                                                         int* pNumMatch) {
+    if (pState->requiredLiteral < 0 && pState->searchMode == RE_SEARCH_NONE && prepared->anchorMode == RE_ANCHOR_NONE) {
+        const bool utf8 = pState->subjectFormat != 0;
+        const int at = firstStart(&prepared->filter[utf8 ? 1 : 0], pSrc, srcLen, utf8);
+        if (at < 0 || (prepared->barrier.usable &&
+                       regexpBarrierRulesOut(&prepared->barrier, pSrc + at, srcLen - at,
+                                             int64_t(pState->matchLimit / 4) - 1))) {
+            *pNumMatch = 0;
+            return zunStsOk;
+        }
+    }
+    return searchExportChecked(pSrc, srcLen, pState, pMatch, pNumMatch);
+}
+
 }  // namespace
 }  // namespace zun
 
@@ -590,43 +613,24 @@ ZunStatus zunsRegExpFind_8u(const uint8_t* pSrc, int srcLen, ZunRegExpState* pSt
     if (prepared->mark != RE_PREPARED_MARK || (pState->flags & RE_FLAG_GLOBAL) ||
         pState->matchLimit / 4 < prepared->firstAttemptUnits)
         return searchExportChecked(pSrc, srcLen, pState, pMatch, pNumMatch);
-    if (!prepared->literalProgram) {
-        // Without a literal hint and an anchor, the pass begins with the
-        // first start the filter lets through and the barrier's first look
-        // from there; where either answers that nothing matches, so does
-        // the export, at the cost of those two scans alone. (Otherwise the
-        // pass runs whole and does them again.)
-        if (pState->requiredLiteral < 0 && pState->searchMode == RE_SEARCH_NONE &&
-            prepared->anchorMode == RE_ANCHOR_NONE) {
-            const bool utf8 = pState->subjectFormat != 0;
-            const int at = firstStart(&prepared->filter[utf8 ? 1 : 0], pSrc, srcLen, utf8);
-            if (at < 0 || (prepared->barrier.usable &&
-                           regexpBarrierRulesOut(&prepared->barrier, pSrc + at, srcLen - at,
-                                                 int64_t(pState->matchLimit / 4) - 1))) {
-                *pNumMatch = 0;
-                return zunStsOk;
-            }
-        }
-    } else {
-        // The preparation checked node 0: a case-sensitive RE_CHAR, or an
-        // RE_STRING of one byte or more.
-        const RegExpNode& n = regexpNodes(pState)[0];
-        const bool one = n.opcode == RE_CHAR;
-        const u8* bytes = one ? reinterpret_cast<const u8*>(&n.arg1) : static_cast<const u8*>(n.data);
-        const int length = one ? 1 : n.arg2;
-        // A continuation byte first may occur inside a character of a UTF-8
-        // subject: the general pass finds the occurrence at a start.
-        if (pState->subjectFormat == 0 || (bytes[0] & 0xC0) != 0x80) {
-            const int at = findBytes(pSrc, srcLen, bytes, length);
-            if (at < 0) {
-                *pNumMatch = 0;
-                return zunStsOk;
-            }
-            pMatch[0].start = pSrc + at;
-            pMatch[0].length = length;
-            *pNumMatch = 1;
-            return zunStsOk;
-        }
+    if (!prepared->literalProgram) return searchExportUnhinted(pSrc, srcLen, pState, prepared, pMatch, pNumMatch);
+    // The preparation checked node 0: a case-sensitive RE_CHAR, or an
+    // RE_STRING of one byte or more.
+    const RegExpNode& n = regexpNodes(pState)[0];
+    const bool one = n.opcode == RE_CHAR;
+    const u8* bytes = one ? reinterpret_cast<const u8*>(&n.arg1) : static_cast<const u8*>(n.data);
+    const int length = one ? 1 : n.arg2;
+    // A continuation byte first may occur inside a character of a UTF-8
+    // subject: the general pass finds the occurrence at a start.
+    if (pState->subjectFormat != 0 && (bytes[0] & 0xC0) == 0x80) [[unlikely]]
+        return searchExportChecked(pSrc, srcLen, pState, pMatch, pNumMatch);
+    const int at = findBytes(pSrc, srcLen, bytes, length);
+    if (at < 0) {
+        *pNumMatch = 0;
+        return zunStsOk;
     }
-    return searchExportChecked(pSrc, srcLen, pState, pMatch, pNumMatch);
+    pMatch[0].start = pSrc + at;
+    pMatch[0].length = length;
+    *pNumMatch = 1;
+    return zunStsOk;
 }
