@@ -200,6 +200,29 @@ void Grep::fail(const std::string& message, bool fileMessage) {
     if (!(fileMessage && opt_.noMessages)) reportError("grep", message);
 }
 
+// The first line from `from` (a line start below length) whose search
+// selects it or fails: one library search per line, with nothing else on
+// the way from one line to the next. found false: no such line.
+struct LineHit {
+    std::size_t start, end;
+    ZunStatus status;
+    bool found;
+};
+
+__attribute__((noinline)) LineHit firstLineHit(const std::uint8_t* text, std::size_t length, std::size_t from,
+                                               ZunRegExpState* state) {
+    LineEnds ends(text, length, from);
+    for (;;) {
+        const std::size_t e = ends.next(from);
+        ZunRegExpFind rec;
+        int count = 1;
+        const ZunStatus st = zunsRegExpFind_8u(text + from, static_cast<int>(e - from), state, &rec, &count);
+        if (st < 0 || count > 0) [[unlikely]] return {from, e, st, true};
+        from = e + 1;
+        if (from >= length) return {from, e, zunStsOk, false};
+    }
+}
+
 bool Grep::nextMatchingLine(const std::uint8_t* text, std::size_t length, std::size_t from, std::size_t& start,
                             std::size_t& end) {
     while (s_.buffer && from < length) {
@@ -242,34 +265,26 @@ bool Grep::nextMatchingLine(const std::uint8_t* text, std::size_t length, std::s
         while (start > from && text[start - 1] != '\n') --start;
         return true;
     }
-    if (from >= length) return false;
-    // One library search per line, with nothing else on the way from one
-    // line to the next while lines do not match.
-    LineEnds ends(text, length, from);
-    for (;;) {
-        const std::size_t e = ends.next(from);
-        ZunRegExpFind rec;
-        int count = 1;
-        const ZunStatus st = zunsRegExpFind_8u(text + from, static_cast<int>(e - from), s_.line, &rec, &count);
-        if (st < 0 || count > 0) [[unlikely]] {
-            if (st >= 0) {
-                start = from;
-                end = e;
-                return true;
-            }
-            // A match limit hit is a property of this line; any other error
-            // would repeat on every line.
-            error_ = true;
-            reportStatus("grep", name_ + ":" + std::to_string(std::count(text, text + from, '\n') + 1),
-                         zun::toStatus(st));
-            if (st != zunStsMatchLimitExceeded) {
-                fatal_ = true;
-                return false;
-            }
+    while (from < length) {
+        const LineHit hit = firstLineHit(text, length, from, s_.line);
+        if (!hit.found) return false;
+        if (hit.status >= 0) {
+            start = hit.start;
+            end = hit.end;
+            return true;
         }
-        from = e + 1;
-        if (from >= length) return false;
+        // A match limit hit is a property of this line; any other error
+        // would repeat on every line.
+        error_ = true;
+        reportStatus("grep", name_ + ":" + std::to_string(std::count(text, text + hit.start, '\n') + 1),
+                     zun::toStatus(hit.status));
+        if (hit.status != zunStsMatchLimitExceeded) {
+            fatal_ = true;
+            return false;
+        }
+        from = hit.end + 1;
     }
+    return false;
 }
 
 void Grep::color(const char* sgr, const std::string& text) {

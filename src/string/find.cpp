@@ -222,17 +222,12 @@ int findByteRev(const u8* s, int srcLen, u8 value) { return findByteRevBody(s, s
 
 namespace {
 
-// Sources under 16 bytes, where no block fits: bit i of `first` (of `last`)
-// tells whether byte i equals the needle's first (last) byte, from two word
-// loads that end inside the source (their overlap only repeats bits).
-int findUnderABlock(const u8* s, int n, const u8* f, int m) {
-    if (n < 4) {  // two or three bytes
-        for (int c = 0; c + m <= n; ++c)
-            if (sameRange(s + c, f, 0, m)) return c;
-        return -1;
-    }
-    // Lanes 0 to 7 hold the first bytes, 8 to 15 the last (4 and 4 under 8
-    // bytes, the other lanes then zero and masked off).
+// Sources of 4 to 15 bytes, where no block fits: the candidates whose first
+// and last bytes match (bit c for candidate c), from two word loads that end
+// inside the source (their overlap only repeats bits). Lanes 0 to 7 hold the
+// first bytes, 8 to 15 the last (4 and 4 under 8 bytes, the other lanes then
+// zero and masked off).
+inline u32 endsUnderABlock(const u8* s, int n, const u8* f, int m) {
     Vec x;
     int half;
     if (n >= 8) {
@@ -249,11 +244,7 @@ int findUnderABlock(const u8* s, int n, const u8* f, int m) {
     const u32 first = (mf & keep) | ((mf >> 8) & keep) << tail;
     const u32 last = (ml & keep) | ((ml >> 8) & keep) << tail;
     // Bits of `last` stop at byte n - 1, so every hit is a whole candidate.
-    for (u32 hits = first & (last >> (m - 1)); hits != 0; hits &= hits - 1) {
-        const int c = lowestBit(hits);
-        if (candidateMatches(s + c, f, m)) return c;
-    }
-    return -1;
+    return first & (last >> (m - 1));
 }
 
 // The lowest candidate base + k, k a bit of hits, that matches in full;
@@ -266,44 +257,15 @@ inline int lowestMatchInBlock(const u8* s, int base, u32 hits, const u8* f, int 
     return -1;
 }
 
-// The lowest candidate k, k a bit of hits, that matches in full.
-inline int lowestMatchInWord(const u8* s, u64 hits, const u8* f, int m) {
-    for (; hits != 0; hits &= hits - 1) {
-        const int k = lowestBit64(hits);
-        if (candidateMatches(s + k, f, m)) return k;
-    }
-    return -1;
-}
 
-}  // namespace
 
-// Short sources: the first/last-byte filter with no set-up beyond two
-// broadcasts, 32 candidates per step, then one block of 16. The last 1 to 15
-// candidates take one more block placed to end at the last candidate, its
-// lanes already tried masked off, so every load stays inside the source.
-int findBytesShort(const u8* s, int n, const u8* f, int m) {
-    if (m == 0 || m > n) return -1;
-    if (m == 1) return findByte(s, n, f[0]);
-    if (n < 16) return findUnderABlock(s, n, f, m);
+// Short sources over 64 candidates: 32 candidates per step, then one block
+// of 16. The last 1 to 15 candidates take one more block placed to end at the
+// last candidate, its lanes already tried masked off, so every load stays
+// inside the source.
+__attribute__((noinline)) int findOverAWord(const u8* s, int n, const u8* f, int m) {
     const Vec first = broadcastByte(f[0]), last = broadcastByte(f[m - 1]);
     const int cands = n - m + 1;
-    if (cands < 16) {
-        // Fewer candidates than lanes: first bytes from the first 16 source
-        // bytes, last bytes from the last 16, where candidate c's last byte
-        // is lane c + 16 - cands.
-        const u32 hits = equalMask(loadUnaligned(s), first) & equalMask(loadUnaligned(s + n - 16), last) >> (16 - cands);
-        return lowestMatchInBlock(s, 0, hits, f, m);
-    }
-    if (cands <= 64) {
-        // Up to 64 candidates, the length of most text lines: four blocks
-        // placed to end inside the candidates (overlaps repeat bits), one
-        // word of hits, and no branch on the length.
-        const int top = cands - 16;
-        const int b1 = top < 16 ? top : 16, b2 = top < 32 ? top : 32, b3 = top < 48 ? top : 48;
-        const u64 hits = u64(endsMask(s, 0, m, first, last)) | u64(endsMask(s, b1, m, first, last)) << b1 |
-                         u64(endsMask(s, b2, m, first, last)) << b2 | u64(endsMask(s, b3, m, first, last)) << b3;
-        return lowestMatchInWord(s, hits, f, m);
-    }
     int c = 0;
     for (; cands - c >= 32; c += 32) {
         const u32 hits = endsMask(s, c, m, first, last) | endsMask(s, c + 16, m, first, last) << 16;
@@ -320,6 +282,45 @@ int findBytesShort(const u8* s, int n, const u8* f, int m) {
     if (c == cands) return -1;
     const int base = cands - 16;
     return lowestMatchInBlock(s, base, endsMask(s, base, m, first, last) & 0xFFFFu << (c - base), f, m);
+}
+
+}  // namespace
+
+// Short sources: the first/last-byte filter with no set-up beyond two
+// broadcasts. Up to 64 candidates, the length of most text lines, give one
+// word of hits in a few steps without a branch on the length; the hits are
+// verified out of line, so this path needs no saved registers.
+int findBytesShort(const u8* s, int n, const u8* f, int m) {
+    if (m == 0 || m > n) return -1;
+    if (m == 1) return findByte(s, n, f[0]);
+    u64 hits;
+    if (n < 16) {
+        if (n < 4) {  // two or three bytes
+            for (int c = 0; c + m <= n; ++c)
+                if (sameRange(s + c, f, 0, m)) return c;
+            return -1;
+        }
+        hits = endsUnderABlock(s, n, f, m);
+    } else {
+        const Vec first = broadcastByte(f[0]), last = broadcastByte(f[m - 1]);
+        const int cands = n - m + 1;
+        if (cands < 16) {
+            // Fewer candidates than lanes: first bytes from the first 16
+            // source bytes, last bytes from the last 16, where candidate c's
+            // last byte is lane c + 16 - cands.
+            hits = equalMask(loadUnaligned(s), first) & equalMask(loadUnaligned(s + n - 16), last) >> (16 - cands);
+        } else if (cands <= 64) {
+            // Four blocks placed to end inside the candidates (overlaps
+            // repeat bits).
+            const int top = cands - 16;
+            const int b1 = top < 16 ? top : 16, b2 = top < 32 ? top : 32, b3 = top < 48 ? top : 48;
+            hits = u64(endsMask(s, 0, m, first, last)) | u64(endsMask(s, b1, m, first, last)) << b1 |
+                   u64(endsMask(s, b2, m, first, last)) << b2 | u64(endsMask(s, b3, m, first, last)) << b3;
+        } else {
+            return findOverAWord(s, n, f, m);
+        }
+    }
+    return hits == 0 ? -1 : firstFullMatch(s, 0, hits, f, m);
 }
 
 // Long sources: 32 candidates per step are filtered by two needle bytes with
