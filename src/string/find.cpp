@@ -7,6 +7,7 @@
 // No load leaves the source or the needle: vector loads cover whole 16-byte
 // blocks inside the data, word loads stop at the last candidate.
 #include "string/find.h"
+#include "string/find_short.h"
 
 #include "core/bits.h"
 #include "core/sse.h"
@@ -88,13 +89,6 @@ inline bool candidateMatches(const u8* c, const u8* f, int m) {
     if (m <= 2) return true;
     if (m == 3) return c[1] == f[1];
     return load32(c) == load32(f) && restMatches(c, f, m);
-}
-
-// Candidates whose first and last bytes equal the needle's, 16 per vector
-// pair: bit k of the result for candidate c + k. Reads s[c .. c+15+m-1].
-inline u32 endsMask(const u8* s, int c, int m, Vec first, Vec last) {
-    return laneMask(_mm_and_si128(_mm_cmpeq_epi8(loadUnaligned(s + c), first),
-                                  _mm_cmpeq_epi8(loadUnaligned(s + c + m - 1), last)));
 }
 
 // The lowest candidate of `hits` (bit k for s + c + k; its last byte and its
@@ -222,31 +216,6 @@ int findByteRev(const u8* s, int srcLen, u8 value) { return findByteRevBody(s, s
 
 namespace {
 
-// Sources of 4 to 15 bytes, where no block fits: the candidates whose first
-// and last bytes match (bit c for candidate c), from two word loads that end
-// inside the source (their overlap only repeats bits). Lanes 0 to 7 hold the
-// first bytes, 8 to 15 the last (4 and 4 under 8 bytes, the other lanes then
-// zero and masked off).
-inline u32 endsUnderABlock(const u8* s, int n, const u8* f, int m) {
-    Vec x;
-    int half;
-    if (n >= 8) {
-        x = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const Vec*>(s)),
-                               _mm_loadl_epi64(reinterpret_cast<const Vec*>(s + n - 8)));
-        half = 8;
-    } else {
-        x = _mm_unpacklo_epi64(_mm_cvtsi32_si128(int(load32(s))), _mm_cvtsi32_si128(int(load32(s + n - 4))));
-        half = 4;
-    }
-    const int tail = n - half;
-    const u32 keep = (1u << half) - 1;
-    const u32 mf = equalMask(x, broadcastByte(f[0])), ml = equalMask(x, broadcastByte(f[m - 1]));
-    const u32 first = (mf & keep) | ((mf >> 8) & keep) << tail;
-    const u32 last = (ml & keep) | ((ml >> 8) & keep) << tail;
-    // Bits of `last` stop at byte n - 1, so every hit is a whole candidate.
-    return first & (last >> (m - 1));
-}
-
 // The lowest candidate base + k, k a bit of hits, that matches in full;
 // inline, for the short kernel, whose blocks are few.
 inline int lowestMatchInBlock(const u8* s, int base, u32 hits, const u8* f, int m) {
@@ -259,11 +228,11 @@ inline int lowestMatchInBlock(const u8* s, int base, u32 hits, const u8* f, int 
 
 
 
-// Short sources over 64 candidates: 32 candidates per step, then one block
+// Short sources of more than 64 candidates: 32 candidates per step, then one block
 // of 16. The last 1 to 15 candidates take one more block placed to end at the
 // last candidate, its lanes already tried masked off, so every load stays
 // inside the source.
-__attribute__((noinline)) int findOverAWord(const u8* s, int n, const u8* f, int m) {
+int findOverAWord(const u8* s, int n, const u8* f, int m) {
     const Vec first = broadcastByte(f[0]), last = broadcastByte(f[m - 1]);
     const int cands = n - m + 1;
     int c = 0;
@@ -286,42 +255,17 @@ __attribute__((noinline)) int findOverAWord(const u8* s, int n, const u8* f, int
 
 }  // namespace
 
-// Short sources: the first/last-byte filter with no set-up beyond two
-// broadcasts. Up to 64 candidates, the length of most text lines, give one
-// word of hits in a few steps without a branch on the length; the hits are
-// verified out of line, so this path needs no saved registers.
-int findBytesShort(const u8* s, int n, const u8* f, int m) {
-    if (m == 0 || m > n) return -1;
-    if (m == 1) return findByte(s, n, f[0]);
-    u64 hits;
-    if (n < 16) {
-        if (n < 4) {  // two or three bytes
-            for (int c = 0; c + m <= n; ++c)
-                if (sameRange(s + c, f, 0, m)) return c;
-            return -1;
-        }
-        hits = endsUnderABlock(s, n, f, m);
-    } else {
-        const Vec first = broadcastByte(f[0]), last = broadcastByte(f[m - 1]);
-        const int cands = n - m + 1;
-        if (cands < 16) {
-            // Fewer candidates than lanes: first bytes from the first 16
-            // source bytes, last bytes from the last 16, where candidate c's
-            // last byte is lane c + 16 - cands.
-            hits = equalMask(loadUnaligned(s), first) & equalMask(loadUnaligned(s + n - 16), last) >> (16 - cands);
-        } else if (cands <= 64) {
-            // Four blocks placed to end inside the candidates (overlaps
-            // repeat bits).
-            const int top = cands - 16;
-            const int b1 = top < 16 ? top : 16, b2 = top < 32 ? top : 32, b3 = top < 48 ? top : 48;
-            hits = u64(endsMask(s, 0, m, first, last)) | u64(endsMask(s, b1, m, first, last)) << b1 |
-                   u64(endsMask(s, b2, m, first, last)) << b2 | u64(endsMask(s, b3, m, first, last)) << b3;
-        } else {
-            return findOverAWord(s, n, f, m);
-        }
+int findBytesShortOverAWord(const u8* s, int n, const u8* f, int m) { return findOverAWord(s, n, f, m); }
+
+int findBytesFirstHit(const u8* s, u64 hits, const u8* f, int m) {
+    for (; hits != 0; hits &= hits - 1) {
+        const int c = lowestBit64(hits);
+        if (candidateMatches(s + c, f, m)) return c;
     }
-    return hits == 0 ? -1 : firstFullMatch(s, 0, hits, f, m);
+    return -1;
 }
+
+int findBytesShort(const u8* s, int n, const u8* f, int m) { return findBytesShortBody(s, n, f, m); }
 
 // Long sources: 32 candidates per step are filtered by two needle bytes with
 // vector compares (on text most positions fail one of the two), and the

@@ -1,0 +1,96 @@
+// The short substring kernel's body, for callers that search many short
+// subjects (the regular-expression export's one-literal answer, one line at a
+// time) and so gain from having it inline: no call, no saved registers on
+// the way to "not found". Sources up to 64 candidates, the length of most
+// text lines, give one word of candidates whose first and last bytes match,
+// in a few vector steps without a branch on the length; those candidates are
+// verified out of line, and longer sources go to a function of their own.
+// No load leaves the source or the needle.
+#pragma once
+
+#include "core/sse.h"
+#include "string/find.h"
+
+namespace zun {
+
+// The lowest candidate of `hits` (bit c for candidate c, its first and last
+// bytes known to match) that matches in full, or -1.
+__attribute__((noinline)) int findBytesFirstHit(const u8* s, u64 hits, const u8* f, int m);
+// The short kernel for sources of more than 64 candidates.
+__attribute__((noinline)) int findBytesShortOverAWord(const u8* s, int n, const u8* f, int m);
+
+// Candidates whose first and last bytes equal the needle's, 16 per vector
+// pair: bit k of the result for candidate c + k. Reads s[c .. c+15+m-1].
+inline u32 endsMask(const u8* s, int c, int m, Vec first, Vec last) {
+    return laneMask(_mm_and_si128(_mm_cmpeq_epi8(loadUnaligned(s + c), first),
+                                  _mm_cmpeq_epi8(loadUnaligned(s + c + m - 1), last)));
+}
+
+// Sources of 4 to 15 bytes, where no block fits: the candidates whose first
+// and last bytes match (bit c for candidate c), from two word loads that end
+// inside the source (their overlap only repeats bits). Lanes 0 to 7 hold the
+// first bytes, 8 to 15 the last (4 and 4 under 8 bytes, the other lanes then
+// zero and masked off).
+inline u32 endsUnderABlock(const u8* s, int n, const u8* f, int m) {
+    Vec x;
+    int half;
+    if (n >= 8) {
+        x = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const Vec*>(s)),
+                               _mm_loadl_epi64(reinterpret_cast<const Vec*>(s + n - 8)));
+        half = 8;
+    } else {
+        x = _mm_unpacklo_epi64(_mm_cvtsi32_si128(int(load32(s))), _mm_cvtsi32_si128(int(load32(s + n - 4))));
+        half = 4;
+    }
+    const int tail = n - half;
+    const u32 keep = (1u << half) - 1;
+    const u32 mf = equalMask(x, broadcastByte(f[0])), ml = equalMask(x, broadcastByte(f[m - 1]));
+    const u32 first = (mf & keep) | ((mf >> 8) & keep) << tail;
+    const u32 last = (ml & keep) | ((ml >> 8) & keep) << tail;
+    // Bits of `last` stop at byte n - 1, so every hit is a whole candidate.
+    return first & (last >> (m - 1));
+}
+
+// findBytesShort.
+__attribute__((always_inline)) inline int findBytesShortBody(const u8* s, int n, const u8* f, int m) {
+    if (m == 0 || m > n) return -1;
+    if (m == 1) return findByte(s, n, f[0]);
+    u64 hits;
+    if (n < 16) {
+        if (n < 4) {  // two or three bytes
+            for (int c = 0; c + m <= n; ++c) {
+                int i = 0;
+                while (i < m && s[c + i] == f[i]) ++i;
+                if (i == m) return c;
+            }
+            return -1;
+        }
+        hits = endsUnderABlock(s, n, f, m);
+    } else {
+        const Vec first = broadcastByte(f[0]), last = broadcastByte(f[m - 1]);
+        const int cands = n - m + 1;
+        if (cands < 16) {
+            // Fewer candidates than lanes: first bytes from the first 16
+            // source bytes, last bytes from the last 16, where candidate c's
+            // last byte is lane c + 16 - cands.
+            hits = equalMask(loadUnaligned(s), first) & equalMask(loadUnaligned(s + n - 16), last) >> (16 - cands);
+        } else if (cands <= 64) {
+            // Four blocks placed to end inside the candidates (overlaps
+            // repeat bits).
+            const int top = cands - 16;
+            const int b1 = top < 16 ? top : 16, b2 = top < 32 ? top : 32, b3 = top < 48 ? top : 48;
+            hits = u64(endsMask(s, 0, m, first, last)) | u64(endsMask(s, b1, m, first, last)) << b1 |
+                   u64(endsMask(s, b2, m, first, last)) << b2 | u64(endsMask(s, b3, m, first, last)) << b3;
+        } else {
+            return findBytesShortOverAWord(s, n, f, m);
+        }
+    }
+    return hits == 0 ? -1 : findBytesFirstHit(s, hits, f, m);
+}
+
+// findBytes with the short kernel inline.
+__attribute__((always_inline)) inline int findBytesInline(const u8* s, int n, const u8* f, int m) {
+    return n < findLongKernelFrom ? findBytesShortBody(s, n, f, m) : findBytesLong(s, n, f, m);
+}
+
+}  // namespace zun
