@@ -52,45 +52,6 @@ inline u64 joinMasks(Vec a, Vec b, Vec c, Vec d) {
 
 // ---- substring pieces ----
 
-// Bytes [from, to) of a candidate against the needle, eight at a time.
-inline bool sameRange(const u8* c, const u8* f, int from, int to) {
-    int i = from;
-    for (; i + 8 <= to; i += 8)
-        if (load64(c + i) != load64(f + i)) return false;
-    for (; i < to; ++i)
-        if (c[i] != f[i]) return false;
-    return true;
-}
-
-// Verification after a prefix hit in the long kernels: last four bytes first,
-// then the middle; long middles align the source side for the word steps.
-inline bool restMatches(const u8* c, const u8* f, int m) {
-    if (m == 4) return true;
-    if (load32(c + m - 4) != load32(f + m - 4)) return false;
-    if (m <= 8) return true;
-    int i = 4;
-    const int end = m - 4;
-    if (end - i >= 48) {
-        for (; (reinterpret_cast<uintptr_t>(c + i) & 7) != 0; ++i)
-            if (c[i] != f[i]) return false;
-        for (; i + 8 <= end; i += 8)
-            if (load64(c + i) != load64(f + i)) return false;
-    }
-    for (; i + 4 <= end; i += 4)
-        if (load32(c + i) != load32(f + i)) return false;
-    for (; i < end; ++i)
-        if (c[i] != f[i]) return false;
-    return true;
-}
-
-// Full comparison of a candidate whose first and last bytes are already
-// known to match.
-inline bool candidateMatches(const u8* c, const u8* f, int m) {
-    if (m <= 2) return true;
-    if (m == 3) return c[1] == f[1];
-    return load32(c) == load32(f) && restMatches(c, f, m);
-}
-
 // The lowest candidate of `hits` (bit k for s + c + k; its last byte and its
 // first or, from four bytes on, its second known to match) that matches in
 // full, or -1. Out of line, so that the long kernel's scan loop keeps its
@@ -232,7 +193,7 @@ inline int lowestMatchInBlock(const u8* s, int base, u32 hits, const u8* f, int 
 // of 16. The last 1 to 15 candidates take one more block placed to end at the
 // last candidate, its lanes already tried masked off, so every load stays
 // inside the source.
-int findOverAWord(const u8* s, int n, const u8* f, int m) {
+__attribute__((always_inline)) inline int findOverAWord(const u8* s, int n, const u8* f, int m) {
     const Vec first = broadcastByte(f[0]), last = broadcastByte(f[m - 1]);
     const int cands = n - m + 1;
     int c = 0;
@@ -257,15 +218,10 @@ int findOverAWord(const u8* s, int n, const u8* f, int m) {
 
 int findBytesShortOverAWord(const u8* s, int n, const u8* f, int m) { return findOverAWord(s, n, f, m); }
 
-int findBytesFirstHit(const u8* s, u64 hits, const u8* f, int m) {
-    for (; hits != 0; hits &= hits - 1) {
-        const int c = lowestBit64(hits);
-        if (candidateMatches(s + c, f, m)) return c;
-    }
-    return -1;
+int findBytesShort(const u8* s, int n, const u8* f, int m) {
+    const int at = findBytesUpToAWord(s, n, f, m);
+    return at != kMoreThanAWord ? at : findOverAWord(s, n, f, m);
 }
-
-int findBytesShort(const u8* s, int n, const u8* f, int m) { return findBytesShortBody(s, n, f, m); }
 
 // Long sources: 32 candidates per step are filtered by two needle bytes with
 // vector compares (on text most positions fail one of the two), and the

@@ -3,21 +3,49 @@
 // time) and so gain from having it inline: no call, no saved registers on
 // the way to "not found". Sources up to 64 candidates, the length of most
 // text lines, give one word of candidates whose first and last bytes match,
-// in a few vector steps without a branch on the length; those candidates are
-// verified out of line, and longer sources go to a function of their own.
+// in a few vector steps without a branch on the length; longer sources are
+// left to a function of their own.
 // No load leaves the source or the needle.
 #pragma once
 
+#include "core/bits.h"
 #include "core/sse.h"
 #include "string/find.h"
 
 namespace zun {
 
-// The lowest candidate of `hits` (bit c for candidate c, its first and last
-// bytes known to match) that matches in full, or -1.
-__attribute__((noinline)) int findBytesFirstHit(const u8* s, u64 hits, const u8* f, int m);
 // The short kernel for sources of more than 64 candidates.
 __attribute__((noinline)) int findBytesShortOverAWord(const u8* s, int n, const u8* f, int m);
+
+// Verification after a prefix hit in the long kernels: last four bytes first,
+// then the middle; long middles align the source side for the word steps.
+inline bool restMatches(const u8* c, const u8* f, int m) {
+    if (m == 4) return true;
+    if (load32(c + m - 4) != load32(f + m - 4)) return false;
+    if (m <= 8) return true;
+    int i = 4;
+    const int end = m - 4;
+    if (end - i >= 48) {
+        for (; (reinterpret_cast<uintptr_t>(c + i) & 7) != 0; ++i)
+            if (c[i] != f[i]) return false;
+        for (; i + 8 <= end; i += 8)
+            if (load64(c + i) != load64(f + i)) return false;
+    }
+    for (; i + 4 <= end; i += 4)
+        if (load32(c + i) != load32(f + i)) return false;
+    for (; i < end; ++i)
+        if (c[i] != f[i]) return false;
+    return true;
+}
+
+// Full comparison of a candidate whose first and last bytes are already
+// known to match.
+inline bool candidateMatches(const u8* c, const u8* f, int m) {
+    if (m <= 2) return true;
+    if (m == 3) return c[1] == f[1];
+    return load32(c) == load32(f) && restMatches(c, f, m);
+}
+
 
 // Candidates whose first and last bytes equal the needle's, 16 per vector
 // pair: bit k of the result for candidate c + k. Reads s[c .. c+15+m-1].
@@ -51,8 +79,12 @@ inline u32 endsUnderABlock(const u8* s, int n, const u8* f, int m) {
     return first & (last >> (m - 1));
 }
 
-// findBytesShort.
-__attribute__((always_inline)) inline int findBytesShortBody(const u8* s, int n, const u8* f, int m) {
+// What findBytesUpToAWord returns for a source of more than 64 candidates,
+// which it leaves to the caller.
+inline constexpr int kMoreThanAWord = -2;
+
+// findBytesShort for sources of up to 64 candidates.
+__attribute__((always_inline)) inline int findBytesUpToAWord(const u8* s, int n, const u8* f, int m) {
     if (m == 0 || m > n) return -1;
     if (m == 1) return findByte(s, n, f[0]);
     u64 hits;
@@ -82,15 +114,21 @@ __attribute__((always_inline)) inline int findBytesShortBody(const u8* s, int n,
             hits = u64(endsMask(s, 0, m, first, last)) | u64(endsMask(s, b1, m, first, last)) << b1 |
                    u64(endsMask(s, b2, m, first, last)) << b2 | u64(endsMask(s, b3, m, first, last)) << b3;
         } else {
-            return findBytesShortOverAWord(s, n, f, m);
+            return kMoreThanAWord;
         }
     }
-    return hits == 0 ? -1 : findBytesFirstHit(s, hits, f, m);
+    for (; hits != 0; hits &= hits - 1) {
+        const int c = lowestBit64(hits);
+        if (candidateMatches(s + c, f, m)) return c;
+    }
+    return -1;
 }
 
-// findBytes with the short kernel inline.
+// findBytes with the short kernel's paths up to 64 candidates inline.
 __attribute__((always_inline)) inline int findBytesInline(const u8* s, int n, const u8* f, int m) {
-    return n < findLongKernelFrom ? findBytesShortBody(s, n, f, m) : findBytesLong(s, n, f, m);
+    if (n >= findLongKernelFrom) return findBytesLong(s, n, f, m);
+    const int at = findBytesUpToAWord(s, n, f, m);
+    return at != kMoreThanAWord ? at : findBytesShortOverAWord(s, n, f, m);
 }
 
 }  // namespace zun
