@@ -2,12 +2,11 @@
 // the scan is aligned, test 128 bytes per mask extraction. Substring searches
 // filter 16 or 32 candidates per vector step by two needle bytes, the last and
 // the first (the long kernel takes a UTF-8 needle's second byte instead of a
-// lead byte); sources up to 64 bytes get one 64-bit mask per filter byte.
+// lead byte); sources under 16 bytes use a 32-bit prefix filter instead.
 // Candidates that pass are compared in full, last four bytes before the middle.
 // No load leaves the source or the needle: vector loads cover whole 16-byte
 // blocks inside the data, word loads stop at the last candidate.
 #include "string/find.h"
-#include "string/find_short.h"
 
 #include "core/bits.h"
 #include "core/sse.h"
@@ -51,6 +50,69 @@ inline u64 joinMasks(Vec a, Vec b, Vec c, Vec d) {
 }
 
 // ---- substring pieces ----
+
+// Bytes [from, to) of a candidate against the needle, eight at a time.
+inline bool sameRange(const u8* c, const u8* f, int from, int to) {
+    int i = from;
+    for (; i + 8 <= to; i += 8)
+        if (load64(c + i) != load64(f + i)) return false;
+    for (; i < to; ++i)
+        if (c[i] != f[i]) return false;
+    return true;
+}
+
+// Verification after a prefix hit in the long kernels: last four bytes first,
+// then the middle; long middles align the source side for the word steps.
+inline bool restMatches(const u8* c, const u8* f, int m) {
+    if (m == 4) return true;
+    if (load32(c + m - 4) != load32(f + m - 4)) return false;
+    if (m <= 8) return true;
+    int i = 4;
+    const int end = m - 4;
+    if (end - i >= 48) {
+        for (; (reinterpret_cast<uintptr_t>(c + i) & 7) != 0; ++i)
+            if (c[i] != f[i]) return false;
+        for (; i + 8 <= end; i += 8)
+            if (load64(c + i) != load64(f + i)) return false;
+    }
+    for (; i + 4 <= end; i += 4)
+        if (load32(c + i) != load32(f + i)) return false;
+    for (; i < end; ++i)
+        if (c[i] != f[i]) return false;
+    return true;
+}
+
+int findPair(const u8* s, int n, const u8* f) {
+    const u16 needle = load16(f);
+    const int cands = n - 1;
+    for (int c = 0; c < cands; ++c)
+        if (load16(s + c) == needle) return c;
+    return -1;
+}
+
+int findTriple(const u8* s, int n, const u8* f) {
+    const u32 needle = u32(f[0]) | u32(f[1]) << 8 | u32(f[2]) << 16;
+    const int last = n - 3;
+    for (int c = 0; c < last; ++c)  // a 32-bit load here ends at most at the last byte
+        if ((load32(s + c) & 0xFFFFFF) == needle) return c;
+    if (s[last] == f[0] && s[last + 1] == f[1] && s[last + 2] == f[2]) return last;
+    return -1;
+}
+
+// Full comparison of a candidate whose first and last bytes are already
+// known to match.
+inline bool candidateMatches(const u8* c, const u8* f, int m) {
+    if (m <= 2) return true;
+    if (m == 3) return c[1] == f[1];
+    return load32(c) == load32(f) && restMatches(c, f, m);
+}
+
+// Candidates whose first and last bytes equal the needle's, 16 per vector
+// pair: bit k of the result for candidate c + k. Reads s[c .. c+15+m-1].
+inline u32 endsMask(const u8* s, int c, int m, Vec first, Vec last) {
+    return laneMask(_mm_and_si128(_mm_cmpeq_epi8(loadUnaligned(s + c), first),
+                                  _mm_cmpeq_epi8(loadUnaligned(s + c + m - 1), last)));
+}
 
 // The lowest candidate of `hits` (bit k for s + c + k; its last byte and its
 // first or, from four bytes on, its second known to match) that matches in
@@ -177,6 +239,18 @@ int findByteRev(const u8* s, int srcLen, u8 value) { return findByteRevBody(s, s
 
 namespace {
 
+// Sources under 16 bytes, where no block fits: a 32-bit prefix filter per
+// candidate.
+int findUnderABlock(const u8* s, int n, const u8* f, int m) {
+    if (m == 2) return findPair(s, n, f);
+    if (m == 3) return findTriple(s, n, f);
+    const u32 prefix = load32(f);
+    const int cands = n - m + 1;
+    for (int c = 0; c < cands; ++c)
+        if (load32(s + c) == prefix && sameRange(s + c, f, 4, m)) return c;
+    return -1;
+}
+
 // The lowest candidate base + k, k a bit of hits, that matches in full;
 // inline, for the short kernel, whose blocks are few.
 inline int lowestMatchInBlock(const u8* s, int base, u32 hits, const u8* f, int m) {
@@ -187,15 +261,25 @@ inline int lowestMatchInBlock(const u8* s, int base, u32 hits, const u8* f, int 
     return -1;
 }
 
+}  // namespace
 
-
-// Short sources of more than 64 candidates: 32 candidates per step, then one block
-// of 16. The last 1 to 15 candidates take one more block placed to end at the
-// last candidate, its lanes already tried masked off, so every load stays
-// inside the source.
-__attribute__((always_inline)) inline int findOverAWord(const u8* s, int n, const u8* f, int m) {
+// Short sources: the first/last-byte filter with no set-up beyond two
+// broadcasts, 32 candidates per step, then one block of 16. The last 1 to 15
+// candidates take one more block placed to end at the last candidate, its
+// lanes already tried masked off, so every load stays inside the source.
+int findBytesShort(const u8* s, int n, const u8* f, int m) {
+    if (m == 0 || m > n) return -1;
+    if (m == 1) return findByte(s, n, f[0]);
+    if (n < 16) return findUnderABlock(s, n, f, m);
     const Vec first = broadcastByte(f[0]), last = broadcastByte(f[m - 1]);
     const int cands = n - m + 1;
+    if (cands < 16) {
+        // Fewer candidates than lanes: first bytes from the first 16 source
+        // bytes, last bytes from the last 16, where candidate c's last byte
+        // is lane c + 16 - cands.
+        const u32 hits = equalMask(loadUnaligned(s), first) & equalMask(loadUnaligned(s + n - 16), last) >> (16 - cands);
+        return lowestMatchInBlock(s, 0, hits, f, m);
+    }
     int c = 0;
     for (; cands - c >= 32; c += 32) {
         const u32 hits = endsMask(s, c, m, first, last) | endsMask(s, c + 16, m, first, last) << 16;
@@ -212,15 +296,6 @@ __attribute__((always_inline)) inline int findOverAWord(const u8* s, int n, cons
     if (c == cands) return -1;
     const int base = cands - 16;
     return lowestMatchInBlock(s, base, endsMask(s, base, m, first, last) & 0xFFFFu << (c - base), f, m);
-}
-
-}  // namespace
-
-int findBytesShortOverAWord(const u8* s, int n, const u8* f, int m) { return findOverAWord(s, n, f, m); }
-
-int findBytesShort(const u8* s, int n, const u8* f, int m) {
-    const int at = findBytesUpToAWord(s, n, f, m);
-    return at != kMoreThanAWord ? at : findOverAWord(s, n, f, m);
 }
 
 // Long sources: 32 candidates per step are filtered by two needle bytes with
