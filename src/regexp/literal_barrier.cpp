@@ -7,6 +7,7 @@
 #include "regexp/chartest.h"
 #include "regexp/match.h"
 #include "string/find.h"
+#include "string/find_line.h"
 #include "unicode/utf8.h"
 
 namespace zun {
@@ -85,9 +86,11 @@ inline const u8* reachFrom(const RegExpBarrierFacts* x, const u8* p, int rem) {
     return rem < x->minimum ? p + rem : p + x->minimum;
 }
 
-// The first occurrence of L in from[0..len), or -1.
+// The first occurrence of L in from[0..len), or -1; the stretch is often one
+// line of a line-by-line search.
 inline int findLiteral(const RegExpBarrierFacts* x, const u8* from, int len) {
-    return x->literalLength == 1 ? findByte(from, len, x->literal[0]) : findBytes(from, len, x->literal, x->literalLength);
+    return x->literalLength == 1 ? findByte(from, len, x->literal[0])
+                                 : findBytesInLine(from, len, x->literal, x->literalLength);
 }
 
 // Finds the first occurrence at or after p + m before p + rem, and r for it.

@@ -11,6 +11,7 @@
 #include "regexp/state.h"
 #include "regexp/work_budget.h"
 #include "string/find.h"
+#include "string/find_line.h"
 #include "unicode/utf8.h"
 
 namespace zun {
@@ -624,7 +625,7 @@ ZunStatus zunsRegExpFind_8u(const uint8_t* pSrc, int srcLen, ZunRegExpState* pSt
     // subject: the general pass finds the occurrence at a start.
     if (pState->subjectFormat != 0 && (bytes[0] & 0xC0) == 0x80) [[unlikely]]
         return searchExportChecked(pSrc, srcLen, pState, pMatch, pNumMatch);
-    const int at = findBytes(pSrc, srcLen, bytes, length);
+    const int at = findBytesInLine(pSrc, srcLen, bytes, length);
     if (at < 0) {
         *pNumMatch = 0;
         return zunStsOk;

@@ -7,6 +7,7 @@
 // No load leaves the source or the needle: vector loads cover whole 16-byte
 // blocks inside the data, word loads stop at the last candidate.
 #include "string/find.h"
+#include "string/find_line.h"
 
 #include "core/bits.h"
 #include "core/sse.h"
@@ -61,27 +62,6 @@ inline bool sameRange(const u8* c, const u8* f, int from, int to) {
     return true;
 }
 
-// Verification after a prefix hit in the long kernels: last four bytes first,
-// then the middle; long middles align the source side for the word steps.
-inline bool restMatches(const u8* c, const u8* f, int m) {
-    if (m == 4) return true;
-    if (load32(c + m - 4) != load32(f + m - 4)) return false;
-    if (m <= 8) return true;
-    int i = 4;
-    const int end = m - 4;
-    if (end - i >= 48) {
-        for (; (reinterpret_cast<uintptr_t>(c + i) & 7) != 0; ++i)
-            if (c[i] != f[i]) return false;
-        for (; i + 8 <= end; i += 8)
-            if (load64(c + i) != load64(f + i)) return false;
-    }
-    for (; i + 4 <= end; i += 4)
-        if (load32(c + i) != load32(f + i)) return false;
-    for (; i < end; ++i)
-        if (c[i] != f[i]) return false;
-    return true;
-}
-
 int findPair(const u8* s, int n, const u8* f) {
     const u16 needle = load16(f);
     const int cands = n - 1;
@@ -97,21 +77,6 @@ int findTriple(const u8* s, int n, const u8* f) {
         if ((load32(s + c) & 0xFFFFFF) == needle) return c;
     if (s[last] == f[0] && s[last + 1] == f[1] && s[last + 2] == f[2]) return last;
     return -1;
-}
-
-// Full comparison of a candidate whose first and last bytes are already
-// known to match.
-inline bool candidateMatches(const u8* c, const u8* f, int m) {
-    if (m <= 2) return true;
-    if (m == 3) return c[1] == f[1];
-    return load32(c) == load32(f) && restMatches(c, f, m);
-}
-
-// Candidates whose first and last bytes equal the needle's, 16 per vector
-// pair: bit k of the result for candidate c + k. Reads s[c .. c+15+m-1].
-inline u32 endsMask(const u8* s, int c, int m, Vec first, Vec last) {
-    return laneMask(_mm_and_si128(_mm_cmpeq_epi8(loadUnaligned(s + c), first),
-                                  _mm_cmpeq_epi8(loadUnaligned(s + c + m - 1), last)));
 }
 
 // The lowest candidate of `hits` (bit k for s + c + k; its last byte and its

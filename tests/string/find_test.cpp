@@ -3,6 +3,7 @@
 // alignment, lengths across the block and kernel boundaries, with the data
 // ending right before an inaccessible page.
 #include "string/find.h"
+#include "string/find_line.h"
 #include "byte_slot.h"
 #include "support/guarded_buffer.h"
 
@@ -248,6 +249,7 @@ TEST(FindSubstring, AllKernelsAgreeWithThePlainLoop) {
                 const uint8_t* s = src.place(len, a, data.data());
                 const uint8_t* k = needle.place(m, (a * 5 + 1) % 16, key.data());
                 ASSERT_EQ(zun::findBytesShort(s, len, k, m), want) << "short m " << m << " len " << len << " a " << a;
+                ASSERT_EQ(zun::findBytesInLine(s, len, k, m), want) << "in-line m " << m << " len " << len << " a " << a;
                 ASSERT_EQ(zun::findBytesLong(s, len, k, m), want) << "long m " << m << " len " << len << " a " << a;
                 ASSERT_EQ(zun::findBytesRev(s, len, k, m), wantRev) << "rev m " << m << " len " << len << " a " << a;
                 int index = INT_MIN;
@@ -343,6 +345,7 @@ TEST(FindSubstring, ShortSourcesEveryLengthAndPositionAtTheGuardPage) {
     };
     const Search searches[] = {
         {"short", zun::findBytesShort},
+        {"in-line", [](const uint8_t* s, int n, const uint8_t* f, int m) { return zun::findBytesInLine(s, n, f, m); }},
         {"export", [](const uint8_t* s, int n, const uint8_t* f, int m) {
              int index = INT_MIN;
              return zunsFind_8u(s, n, f, m, &index) == zunStsOk ? index : INT_MIN;
