@@ -574,6 +574,12 @@ __attribute__((noinline)) ZunStatus searchExportChecked(const u8* pSrc, int srcL
     return searchWithTable(pSrc, srcLen, pState, pMatch, pNumMatch, 0, RE_SHORTCUTS_ALL, kBounded);
 }
 
+// Subjects up to this length (a line of text) try the export's front for a
+// program that is not one literal. Where the front does not answer, the pass
+// scans again what the front scanned: on a longer subject that could cost
+// more than the pass's set-up the front saves.
+constexpr int kLineFrontMost = 256;
+
 // The export's search of a prepared state whose program is not one literal.
 // Without a literal hint and an anchor, the pass begins with the first start
 // the filter lets through and the barrier's first look from there; where
@@ -614,7 +620,9 @@ ZunStatus zunsRegExpFind_8u(const uint8_t* pSrc, int srcLen, ZunRegExpState* pSt
     if (prepared->mark != RE_PREPARED_MARK || (pState->flags & RE_FLAG_GLOBAL) ||
         pState->matchLimit / 4 < prepared->firstAttemptUnits)
         return searchExportChecked(pSrc, srcLen, pState, pMatch, pNumMatch);
-    if (!prepared->literalProgram) return searchExportUnhinted(pSrc, srcLen, pState, prepared, pMatch, pNumMatch);
+    if (!prepared->literalProgram)
+        return srcLen <= kLineFrontMost ? searchExportUnhinted(pSrc, srcLen, pState, prepared, pMatch, pNumMatch)
+                                        : searchExportChecked(pSrc, srcLen, pState, pMatch, pNumMatch);
     // The preparation checked node 0: a case-sensitive RE_CHAR, or an
     // RE_STRING of one byte or more.
     const RegExpNode& n = regexpNodes(pState)[0];
