@@ -48,6 +48,10 @@ export LC_ALL=C
 for p in 'Holmes' '[A-Z][a-z]+ing' '\b\w+ly\b' '[0-9]+'; do
     pair "grep -c '$p' (200 MB)" "$zunch" grep -c "$p" "$big" -- grep -E -c "$p" "$big"
 done
+# One library search per line: the cost of a call on lines of varied length.
+for p in 'Holmes' '\b\w+ly\b' '[0-9]+'; do
+    pair "grep --line-by-line -c '$p' (200 MB)" "$zunch" grep --line-by-line -c "$p" "$big" -- grep -E -c "$p" "$big"
+done
 for p in 'include' '[A-Z][a-z]+_t' '\b\w+ly\b' '[0-9]+'; do
     pair "grep -rc '$p' /usr/include" "$zunch" grep -r -c "$p" /usr/include -- grep -E -r -c "$p" /usr/include
 done
