@@ -1,7 +1,10 @@
 // The regular-expression search front end: argument checks, the literal
 // hints of the compiled state (required-literal cut, leading-literal skip,
 // literal alternatives), the anchor mode, and the single search or the
-// find-all loop over the driver.
+// find-all loop over the driver. The export answers the commonest searches of
+// one line before the pass is set up, from the prepared facts: a program of
+// one literal, and a line without a start the filter lets through or without
+// the barrier's literal; the answers are the pass's.
 #include "regexp/search.h"
 
 #include "regexp/caseless_find.h"
@@ -149,10 +152,6 @@ ZunStatus runDriver(const u8* pSrc, int srcLen, const u8* stretch, int len, cons
                     const RegExpPrepared* prepared, const RegExpProgramFacts& facts,
                     const RegExpStartFilter* startFilter, RegExpLiteralBarrier* barrier, ZunRegExpFind* pMatch,
                     int* pNumMatch, int includeWhole, u32 shortcuts, int bounds, RegExpMemoTable* table);
-
-ZunStatus searchHinted(const u8* pSrc, int srcLen, const ZunRegExpState* state, const RegExpPrepared* prepared,
-                       ZunRegExpFind* pMatch, int* pNumMatch, int includeWhole, u32 shortcuts, int bounds,
-                       RegExpMemoTable* table);
 
 // The hinted part for the export's arguments (every shortcut, the public
 // bounds, no whole-match records), where the shortcut tests fold away, and
@@ -538,33 +537,6 @@ ZunStatus searchWithin(const u8* pSrc, int srcLen, ZunRegExpState* pState, ZunRe
     return searchWithTable(pSrc, srcLen, pState, pMatch, pNumMatch, includeWhole, shortcuts, bounds);
 }
 
-}  // namespace
-
-ZunStatus regexpSearchUsing(const u8* pSrc, int srcLen, ZunRegExpState* pState, ZunRegExpFind* pMatch,
-                            int* pNumMatch, int includeWhole, u32 shortcuts) {
-    return searchWithin(pSrc, srcLen, pState, pMatch, pNumMatch, includeWhole, shortcuts, kBounded);
-}
-
-ZunStatus regexpSearchUnbounded(const u8* pSrc, int srcLen, ZunRegExpState* pState, ZunRegExpFind* pMatch,
-                                int* pNumMatch, int includeWhole, u32 shortcuts) {
-    return searchWithin(pSrc, srcLen, pState, pMatch, pNumMatch, includeWhole, shortcuts, kUnbounded);
-}
-
-ZunStatus regexpSearchWithoutBudget(const u8* pSrc, int srcLen, ZunRegExpState* pState, ZunRegExpFind* pMatch,
-                                    int* pNumMatch, int includeWhole, u32 shortcuts) {
-    return searchWithin(pSrc, srcLen, pState, pMatch, pNumMatch, includeWhole, shortcuts, kWithoutBudget);
-}
-
-ZunStatus regexpSearch(const u8* pSrc, int srcLen, ZunRegExpState* pState, ZunRegExpFind* pMatch, int* pNumMatch,
-                       int includeWhole) {
-    return regexpSearchUsing(pSrc, srcLen, pState, pMatch, pNumMatch, includeWhole, RE_SHORTCUTS_ALL);
-}
-
-}  // namespace zun
-
-namespace zun {
-namespace {
-
 // The export's search once its arguments have passed their checks.
 __attribute__((noinline)) ZunStatus searchExportChecked(const u8* pSrc, int srcLen, ZunRegExpState* pState,
                                                         ZunRegExpFind* pMatch, int* pNumMatch) {
@@ -604,6 +576,27 @@ __attribute__((noinline)) ZunStatus searchExportUnhinted(const u8* pSrc, int src
 }
 
 }  // namespace
+
+ZunStatus regexpSearchUsing(const u8* pSrc, int srcLen, ZunRegExpState* pState, ZunRegExpFind* pMatch,
+                            int* pNumMatch, int includeWhole, u32 shortcuts) {
+    return searchWithin(pSrc, srcLen, pState, pMatch, pNumMatch, includeWhole, shortcuts, kBounded);
+}
+
+ZunStatus regexpSearchUnbounded(const u8* pSrc, int srcLen, ZunRegExpState* pState, ZunRegExpFind* pMatch,
+                                int* pNumMatch, int includeWhole, u32 shortcuts) {
+    return searchWithin(pSrc, srcLen, pState, pMatch, pNumMatch, includeWhole, shortcuts, kUnbounded);
+}
+
+ZunStatus regexpSearchWithoutBudget(const u8* pSrc, int srcLen, ZunRegExpState* pState, ZunRegExpFind* pMatch,
+                                    int* pNumMatch, int includeWhole, u32 shortcuts) {
+    return searchWithin(pSrc, srcLen, pState, pMatch, pNumMatch, includeWhole, shortcuts, kWithoutBudget);
+}
+
+ZunStatus regexpSearch(const u8* pSrc, int srcLen, ZunRegExpState* pState, ZunRegExpFind* pMatch, int* pNumMatch,
+                       int includeWhole) {
+    return regexpSearchUsing(pSrc, srcLen, pState, pMatch, pNumMatch, includeWhole, RE_SHORTCUTS_ALL);
+}
+
 }  // namespace zun
 
 // The export answers a prepared program of one literal itself, reading the
