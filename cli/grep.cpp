@@ -549,6 +549,10 @@ void Grep::searchPath(const std::string& path, const std::string& shown, bool co
     if (type == Entry::Folder) {
         if (!opt_.recursive) {
             fail(shown + ": Is a directory", true);
+            // Still a named input that gave no lines: -c counts 0 for it and
+            // -L lists it, as GNU grep does.
+            static const std::uint8_t noBytes = 0;
+            searchText(shown, &noBytes, 0);
             return;
         }
         if (excludedDir(path) && !(commandLine && path == ".")) return;

@@ -99,6 +99,8 @@ INSTANTIATE_TEST_SUITE_P(
         GnuCase{{"--max-count=2", "-c", "cat", "a.txt"}}, GnuCase{{"-m0", "cat", "a.txt"}},
         GnuCase{{"-nv", "-m2", "cat", "a.txt"}}, GnuCase{{"-s", "cat", "missing.txt"}},
         GnuCase{{"cat", "missing.txt", "b.txt"}}, GnuCase{{"cat", "sub"}}, GnuCase{{"-s", "cat", "sub", "b.txt"}},
+        GnuCase{{"-c", "cat", "sub", "b.txt"}}, GnuCase{{"-c", "cat", "sub"}}, GnuCase{{"-L", "cat", "sub", "b.txt"}},
+        GnuCase{{"-l", "cat", "sub", "b.txt"}}, GnuCase{{"-q", "cat", "sub", "b.txt"}}, GnuCase{{"-vc", "cat", "sub"}},
         GnuCase{{"cat", "bin.dat"}}, GnuCase{{"-c", "cat", "bin.dat"}}, GnuCase{{"-a", "cat", "bin.dat"}},
         GnuCase{{"-I", "cat", "bin.dat", "b.txt"}}, GnuCase{{"--binary-files=without-match", "cat", "bin.dat"}},
         GnuCase{{"--binary-files=text", "-n", "here", "bin.dat"}}, GnuCase{{"-l", "cat", "bin.dat"}},
