@@ -462,6 +462,121 @@ inline bool slotsFromTables(Vec lower, Vec upper, Vec* table) {
     return true;
 }
 
+// ---- hashed slots: set bytes with distinct values of a 4-bit hash ----
+
+// The slot test works with any 4-bit index that is cheap to compute in a
+// vector: when the different set bytes have different indices, lane i of the
+// table holds the set byte of index i and a byte b is a member exactly when
+// table[index(b)] == b. Besides the low nibble, the high nibble and two folds
+// of the byte onto its low nibble give most sets of up to eight bytes, and
+// about one in eight sets of ten, different indices under one of them; they
+// cost one or two vector operations more per block than the low nibble,
+// against three or more for the nibble tables. The table is scattered into
+// local storage, one store per set byte, without building anything else.
+enum class SlotHash { Low, High, Fold4, Fold2 };
+constexpr int slotHashCount = 4;
+
+constexpr u8 slotIndex(SlotHash h, u8 b) {
+    switch (h) {
+    case SlotHash::Low: return u8(b & 15);
+    case SlotHash::High: return u8(b >> 4);
+    case SlotHash::Fold4: return u8((b ^ (b >> 4)) & 15);
+    case SlotHash::Fold2: return u8((b ^ (b >> 2)) & 15);
+    }
+    return 0;
+}
+
+// The index of every lane. The 16-bit shifts pull bits of the next lane into
+// the top bits of a lane, which the mask drops.
+template <SlotHash H>
+struct HashedSlotMatch {
+    static constexpr bool fullLanes = true;
+    Vec slots;
+    Vec hits(Vec block) const {
+        const Vec nibble = _mm_set1_epi8(0x0F);
+        Vec index;
+        if (H == SlotHash::High) index = _mm_and_si128(_mm_srli_epi16(block, 4), nibble);
+        if (H == SlotHash::Fold4) index = _mm_and_si128(_mm_xor_si128(block, _mm_srli_epi16(block, 4)), nibble);
+        if (H == SlotHash::Fold2) index = _mm_and_si128(_mm_xor_si128(block, _mm_srli_epi16(block, 2)), nibble);
+        return _mm_cmpeq_epi8(_mm_shuffle_epi8(slots, index), block);
+    }
+};
+
+// Entry b: bit 16 * h + index_h(b) for each hash h, so that one pass over the
+// set finds, for all hashes at once, whether two set bytes share an index.
+struct SlotHashBits {
+    u64 bits[256];
+};
+constexpr SlotHashBits makeSlotHashBits() {
+    SlotHashBits t{};
+    for (int b = 0; b < 256; ++b)
+        for (int h = 0; h < slotHashCount; ++h) t.bits[b] |= u64(1) << (16 * h + slotIndex(SlotHash(h), u8(b)));
+    return t;
+}
+constexpr SlotHashBits slotHashBits = makeSlotHashBits();
+
+// Lane i of an empty table: a byte whose index is not i, so no byte matches.
+struct alignas(16) SlotFill {
+    u8 lane[slotHashCount][16];
+};
+constexpr SlotFill makeSlotFill() {
+    SlotFill f{};
+    for (int h = 0; h < slotHashCount; ++h)
+        for (int i = 0; i < 16; ++i) {
+            int v = 0;
+            while (slotIndex(SlotHash(h), u8(v)) == i) ++v;
+            f.lane[h][i] = u8(v);
+        }
+    return f;
+}
+constexpr SlotFill slotFill = makeSlotFill();
+
+template <bool Forward, SlotHash H>
+int hashedSlotScan(const u8* s, int n, const u8* set, int setLen, bool upperHalf) {
+    alignas(16) u8 table[16];
+    storeAligned(table, constant(slotFill.lane[int(H)]));
+    for (int k = 0; k < setLen; ++k) table[slotIndex(H, set[k])] = set[k];
+    const Vec slots = loadAligned(table);
+    if (H == SlotHash::Low) {  // with no set byte above 0x7F the raw byte indexes
+        if (!upperHalf) {
+            const SlotMatch<true> m{slots};
+            return Forward ? scanForward(m, s, n) : scanBackward(m, s, n);
+        }
+        const SlotMatch<false> m{slots};
+        return Forward ? scanForward(m, s, n) : scanBackward(m, s, n);
+    }
+    const HashedSlotMatch<H> m{slots};
+    return Forward ? scanForward(m, s, n) : scanBackward(m, s, n);
+}
+
+// The search by the first hash under which no two set bytes share an index
+// (at most 16 set bytes), or -2 when there is none. A set byte given twice
+// counts as a collision: such sets take the other forms. Without `lowToo`
+// the low nibble is left to the slots from the nibble tables (also -2).
+template <bool Forward>
+int hashedSlotSearch(const u8* s, int n, const u8* set, int setLen, bool lowToo) {
+    u64 seen = 0, shared = 0;
+    u32 bytes = 0;
+    for (int k = 0; k < setLen; ++k) {
+        const u64 bits = slotHashBits.bits[set[k]];
+        shared |= seen & bits;
+        seen |= bits;
+        bytes |= set[k];
+    }
+    const bool upperHalf = (bytes & 0x80) != 0;
+    if (!(shared & 0xFFFF))
+        return lowToo ? hashedSlotScan<Forward, SlotHash::Low>(s, n, set, setLen, upperHalf) : -2;
+    if (!(shared >> 16 & 0xFFFF)) return hashedSlotScan<Forward, SlotHash::High>(s, n, set, setLen, upperHalf);
+    if (!(shared >> 32 & 0xFFFF)) return hashedSlotScan<Forward, SlotHash::Fold4>(s, n, set, setLen, upperHalf);
+    if (!(shared >> 48)) return hashedSlotScan<Forward, SlotHash::Fold2>(s, n, set, setLen, upperHalf);
+    return -2;
+}
+
+// From here on sets of up to 16 bytes that the low nibble cannot take try the
+// hashed slots. Their table is read back right after its byte stores, which
+// waits for the stores to drain: below this the nibble forms are faster.
+constexpr int hashedSlotsFrom = 512;
+
 // How the nibble method may answer: with the slots when the set fits them
 // (the library's choice), never (the nibble forms alone), or only (-2 when the
 // set does not fit).
@@ -483,6 +598,8 @@ int nibbleSearch(const u8* s, int n, const u8* set, int setLen, SlotUse slotUse)
             return Forward ? scanForward(m, s, n) : scanBackward(m, s, n);
         }
         if (slotUse == SlotUse::Only) return -2;
+        if (n >= hashedSlotsFrom)
+            if (const int r = hashedSlotSearch<Forward>(s, n, set, setLen, false); r != -2) return r;
     }
     // High nibble h occurs exactly when bit h mod 8 is set in some lane of its
     // half's table: OR the lanes of each table into byte 0 (lower) and byte 8
@@ -536,6 +653,10 @@ int search(FindAnyMethod method, const u8* s, int n, const u8* set, int setLen) 
         return setLen <= 4 ? broadcastSearch<Forward>(s, n, set, setLen) : shortBroadcast<Forward>(s, n, set, setLen);
     case FindAnyMethod::Slots: {
         const int r = nibbleSearch<Forward>(s, n, set, setLen, SlotUse::Only);
+        return r != -2 ? r : Forward ? findAnyLoop(s, n, set, setLen) : findAnyRevLoop(s, n, set, setLen);
+    }
+    case FindAnyMethod::HashedSlots: {
+        const int r = setLen <= 16 ? hashedSlotSearch<Forward>(s, n, set, setLen, true) : -2;
         return r != -2 ? r : Forward ? findAnyLoop(s, n, set, setLen) : findAnyRevLoop(s, n, set, setLen);
     }
     case FindAnyMethod::Nibbles: return nibbleSearch<Forward>(s, n, set, setLen, SlotUse::Never);

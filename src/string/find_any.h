@@ -20,11 +20,14 @@ int findAnyRevScalar(const u8* pSrc, int srcLen, const u8* pAnyOf, int anyOfLen)
 //              compared (sets whose different bytes have different low
 //              nibbles; other sets take the double loop); the library's
 //              nibble method answers this way whenever the set fits;
+//   HashedSlots  the same with the index a 4-bit hash of the byte other than
+//              its low nibble (sets whose different bytes have different
+//              hashes under one of them; others take the double loop);
 //   Nibbles    lookups of the low and high nibble in 16-byte tables (any set),
 //              here without the slots;
 //   FlagTable  a 256-entry flag table, one lookup per source byte (any set).
 // Sources below 16 bytes, and sets Broadcast cannot hold, take the double loop.
-enum class FindAnyMethod { Broadcast, Slots, Nibbles, FlagTable };
+enum class FindAnyMethod { Broadcast, Slots, HashedSlots, Nibbles, FlagTable };
 int findAnyBy(FindAnyMethod method, const u8* pSrc, int srcLen, const u8* pAnyOf, int anyOfLen);
 int findAnyRevBy(FindAnyMethod method, const u8* pSrc, int srcLen, const u8* pAnyOf, int anyOfLen);
 

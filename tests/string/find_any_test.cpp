@@ -102,13 +102,14 @@ TEST(FindAny, SingleMemberIsFoundFromBothEnds) {
 }
 
 using zun::FindAnyMethod;
-constexpr FindAnyMethod kMethods[] = {FindAnyMethod::Broadcast, FindAnyMethod::Slots, FindAnyMethod::Nibbles,
-                                      FindAnyMethod::FlagTable};
+constexpr FindAnyMethod kMethods[] = {FindAnyMethod::Broadcast, FindAnyMethod::Slots, FindAnyMethod::HashedSlots,
+                                      FindAnyMethod::Nibbles, FindAnyMethod::FlagTable};
 
 const char* nameOf(FindAnyMethod m) {
     switch (m) {
     case FindAnyMethod::Broadcast: return "broadcast";
     case FindAnyMethod::Slots: return "slots";
+    case FindAnyMethod::HashedSlots: return "hashed slots";
     case FindAnyMethod::Nibbles: return "nibbles";
     case FindAnyMethod::FlagTable: return "flag table";
     }
@@ -138,6 +139,11 @@ std::vector<std::vector<uint8_t>> setsOfEveryShape(std::mt19937& rng) {
         zuntest::bytesOf("ZQX@#%$&["), {'x', 'x', 'y', 'x', 'y'}, {0x00, 0x11, 0x22, 0x33}, {0x01, 0x10, 0x03, 0x02, 0x7F},
         // two bytes share a low nibble, seen by the slots only after the first
         {0x41, 0x42, 0x43, 0x44, 0x45, 0x46, 0x47, 0x48, 0x49, 0x4A, 0x4B, 0x4C, 0x4D, 0x4E, 0x4F, 0x51},
+        // low nibbles collide; different high nibbles, then different folds
+        // b ^ b >> 4 and b ^ b >> 2 (the first index that separates them)
+        {0x03, 0x13, 0x23, 0x33, 0x43, 0x53, 0x63, 0x73, 0x83, 0x93, 0xA3, 0xB3, 0xC3, 0xD3, 0xE3, 0xF3},
+        {0xDE, 0xC3, 0x33, 0x36, 0x71, 0x43, 0x79, 0x10, 0x19, 0xB9},
+        {0x00, 0x05, 0x0A, 0x0F, 0x10, 0x15, 0x1A, 0x1F},
     };
     for (int size : {5, 7, 9, 11, 12, 13, 15, 16, 17, 40, 100, 128, 200, 255}) sets.push_back(zuntest::randomBytes(rng, size, 0, 255));
     std::vector<uint8_t> all(256);
@@ -234,6 +240,78 @@ TEST(FindAny, SlotsAreExactForEveryByteValue) {
                           isMember[v] ? 0 : -1) << "value " << v << " round " << round;
                 ASSERT_EQ(zun::findAnyRevBy(FindAnyMethod::Slots, block.data(), len, members.data(), setLen),
                           isMember[v] ? len - 1 : -1) << "value " << v << " round " << round;
+            }
+        }
+    }
+}
+
+// The 4-bit indices the hashed slots may use, in the order they are tried.
+uint8_t slotIndexOf(int hash, uint8_t b) {
+    switch (hash) {
+    case 0: return b & 15;
+    case 1: return b >> 4;
+    case 2: return (b ^ (b >> 4)) & 15;
+    default: return (b ^ (b >> 2)) & 15;
+    }
+}
+bool separates(int hash, const std::vector<uint8_t>& set) {
+    unsigned seen = 0;
+    for (uint8_t b : set) {
+        const unsigned bit = 1u << slotIndexOf(hash, b);
+        if (seen & bit) return false;
+        seen |= bit;
+    }
+    return true;
+}
+
+// Sets of different bytes drawn so that each index in turn is the
+// first that separates them (and sets no index separates): every byte value
+// is a member exactly when the set holds it, searched by the hashed slots
+// alone and by the library's choice for long sources.
+TEST(FindAny, HashedSlotsAreExactForEveryByteValue) {
+    std::mt19937 rng(53);
+    for (int hash = 0; hash <= 4; ++hash) {
+        for (int round = 0; round < 24; ++round) {
+            std::vector<uint8_t> members;
+            // Random sets of more than ten different bytes rarely have
+            // different indices; the fixed sets of every shape include 16.
+            const int size = hash == 4 ? 3 + int(rng() % 14) : hash == 0 ? 1 + int(rng() % 10) : hash == 1 ? 2 + int(rng() % 9) : 3 + int(rng() % 8);
+            for (int tries = 0;; ++tries) {
+                ASSERT_LT(tries, 1000000) << "no set for hash " << hash;
+                members.clear();
+                bool have[256] = {};
+                while (int(members.size()) < size) {
+                    const uint8_t b = uint8_t(rng());
+                    if (!have[b]) members.push_back(b), have[b] = true;
+                }
+                int first = 4;
+                for (int h = 3; h >= 0; --h)
+                    if (separates(h, members)) first = h;
+                if (first == hash) break;
+            }
+            bool isMember[256] = {};
+            for (uint8_t b : members) isMember[b] = true;
+            const int setLen = int(members.size());
+            for (int len : {16, 100, 600}) {
+                for (int v = 0; v < 256; ++v) {
+                    std::vector<uint8_t> block(static_cast<size_t>(len), uint8_t(v));
+                    const int want = isMember[v] ? 0 : -1, wantRev = isMember[v] ? len - 1 : -1;
+                    ASSERT_EQ(zun::findAnyBy(FindAnyMethod::HashedSlots, block.data(), len, members.data(), setLen), want)
+                        << "value " << v << " hash " << hash << " round " << round;
+                    ASSERT_EQ(zun::findAnyRevBy(FindAnyMethod::HashedSlots, block.data(), len, members.data(), setLen), wantRev)
+                        << "value " << v << " hash " << hash << " round " << round;
+                    ASSERT_EQ(zun::findAny(block.data(), len, members.data(), setLen), want) << "value " << v;
+                    ASSERT_EQ(zun::findAnyRev(block.data(), len, members.data(), setLen), wantRev) << "value " << v;
+                    // A member amid non-members, at each position of a block.
+                    if (isMember[v] && len == 100) {
+                        const uint8_t other = [&] { for (int c = 0;; ++c) if (!isMember[c]) return uint8_t(c); }();
+                        block.assign(size_t(len), other);
+                        const int at = int(rng() % len);
+                        block[size_t(at)] = uint8_t(v);
+                        ASSERT_EQ(zun::findAnyBy(FindAnyMethod::HashedSlots, block.data(), len, members.data(), setLen), at);
+                        ASSERT_EQ(zun::findAnyRevBy(FindAnyMethod::HashedSlots, block.data(), len, members.data(), setLen), at);
+                    }
+                }
             }
         }
     }
