@@ -152,7 +152,7 @@ std::vector<std::vector<uint8_t>> setsOfEveryShape(std::mt19937& rng) {
     return sets;
 }
 
-// Every method against the double loop at every source length from 0 to 320
+// Every method, and the library's choice, against the double loop at every source length from 0 to 320
 // and some longer ones, at every alignment, source and set placed right before an inaccessible
 // page with canaries around them, members planted at random or not at all.
 TEST(FindAny, EveryMethodAgreesWithTheReferenceAtEveryLengthAndAlignment) {
@@ -184,6 +184,9 @@ TEST(FindAny, EveryMethodAgreesWithTheReferenceAtEveryLengthAndAlignment) {
                     ASSERT_EQ(zun::findAnyRevBy(m, ps, len, pa, setLen), wantRev)
                         << nameOf(m) << " backward, set " << setLen << " len " << len << " align " << align;
                 }
+                ASSERT_EQ(zun::findAny(ps, len, pa, setLen), want) << "set " << setLen << " len " << len << " align " << align;
+                ASSERT_EQ(zun::findAnyRev(ps, len, pa, setLen), wantRev)
+                    << "backward, set " << setLen << " len " << len << " align " << align;
             }
         }
     }
