@@ -7,8 +7,10 @@
 // broadcast in turn. Larger sets become two or three 16-byte tables
 // looked up with pshufb by the low and the high nibble of every source byte;
 // a lane whose lookups share a bit is a member. When the different set bytes
-// have different low nibbles, the tables give way to one table holding the
-// set byte of each low nibble, looked up and compared for equality. When the
+// (16 at most) have different values of a 4-bit index (the low nibble, the
+// high nibble or a fold of the byte onto its low nibble), the tables give way
+// to one table holding the set byte of each index value, looked up and
+// compared for equality. When the
 // set's high nibbles fall into distinct buckets h mod 8 (every set of ASCII
 // bytes, every set within 0x80..0xFF), or when no more than eight of them
 // occur and the source is long enough to pay for assigning their buckets, one
@@ -418,14 +420,13 @@ inline LowTables lowTablesByMap(const u8* set, int setLen) {
 // level at 128 and 1.3x faster for 200.
 constexpr int mapBuildFrom = 128;
 
-// ---- slots: set bytes with distinct low nibbles ----
+// ---- slots: set bytes with distinct values of a 4-bit index ----
 
 // When no two different set bytes share a low nibble, lane l of one table
 // holds the set byte with low nibble l, and a byte b is a member exactly when
-// table[b & 15] == b: one lookup and one compare per block. A lane without a
-// set byte holds l ^ 1, which no byte with low nibble l equals. With no set
-// byte above 0x7F the raw byte is the index: pshufb gives 0 for lanes from
-// 0x80, which are then no members either.
+// table[b & 15] == b: one lookup and one compare per block. With no set byte
+// above 0x7F the raw byte is the index: pshufb gives 0 for lanes from 0x80,
+// which are then no members either.
 template <bool RawIndex>
 struct SlotMatch {
     static constexpr bool fullLanes = true;
@@ -436,34 +437,6 @@ struct SlotMatch {
     }
 };
 
-constexpr LaneBytes emptySlots = {{1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14}};
-constexpr LaneBytes laneNumber = {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}};
-// For a byte with one bit k set: k << 4, looked up by its low and its high nibble.
-constexpr LaneBytes bitToHighLow = {{0, 0x00, 0x10, 0, 0x20, 0, 0, 0, 0x30, 0, 0, 0, 0, 0, 0, 0}};
-constexpr LaneBytes bitToHighHigh = {{0, 0x40, 0x50, 0, 0x60, 0, 0, 0, 0x70, 0, 0, 0, 0, 0, 0, 0}};
-
-// The slot table from the low-nibble tables, or false when a lane of them
-// holds more than one set byte (a bit in both halves or two bits in one).
-// The tables already fold repeated set bytes, so the test costs a few
-// vector operations and the set is read only once.
-inline bool slotsFromTables(Vec lower, Vec upper, Vec* table) {
-    const Vec zero = _mm_setzero_si128();
-    const Vec lowerEmpty = _mm_cmpeq_epi8(lower, zero), upperEmpty = _mm_cmpeq_epi8(upper, zero);
-    const Vec either = _mm_or_si128(lower, upper);
-    const Vec singleBit = _mm_cmpeq_epi8(_mm_and_si128(either, _mm_add_epi8(either, _mm_cmpeq_epi8(zero, zero))), zero);
-    if (laneMask(_mm_and_si128(_mm_or_si128(lowerEmpty, upperEmpty), singleBit)) != 0xFFFF) return false;
-    // Lane l with bit k of its half: the byte (half << 7) | k << 4 | l.
-    const Vec nibble = _mm_set1_epi8(0x0F);
-    const Vec high = _mm_or_si128(_mm_shuffle_epi8(constant(bitToHighLow.lane), _mm_and_si128(either, nibble)),
-                                  _mm_shuffle_epi8(constant(bitToHighHigh.lane), _mm_and_si128(_mm_srli_epi16(either, 4), nibble)));
-    const Vec byte = _mm_or_si128(_mm_or_si128(high, constant(laneNumber.lane)), _mm_andnot_si128(upperEmpty, _mm_set1_epi8(char(0x80))));
-    const Vec empty = _mm_cmpeq_epi8(either, zero);
-    *table = _mm_or_si128(_mm_andnot_si128(empty, byte), _mm_and_si128(empty, constant(emptySlots.lane)));
-    return true;
-}
-
-// ---- hashed slots: set bytes with distinct values of a 4-bit hash ----
-
 // The slot test works with any 4-bit index that is cheap to compute in a
 // vector: when the different set bytes have different indices, lane i of the
 // table holds the set byte of index i and a byte b is a member exactly when
@@ -471,8 +444,7 @@ inline bool slotsFromTables(Vec lower, Vec upper, Vec* table) {
 // of the byte onto its low nibble give most sets of up to eight bytes, and
 // about one in eight sets of ten, different indices under one of them; they
 // cost one or two vector operations more per block than the low nibble,
-// against three or more for the nibble tables. The table is scattered into
-// local storage, one store per set byte, without building anything else.
+// against three or more for the nibble tables.
 enum class SlotHash { Low, High, Fold4, Fold2 };
 constexpr int slotHashCount = 4;
 
@@ -489,118 +461,116 @@ constexpr u8 slotIndex(SlotHash h, u8 b) {
 // The index of every lane. The 16-bit shifts pull bits of the next lane into
 // the top bits of a lane, which the mask drops.
 template <SlotHash H>
+inline Vec slotIndexLanes(Vec block) {
+    const Vec nibble = _mm_set1_epi8(0x0F);
+    switch (H) {
+    case SlotHash::Low: return _mm_and_si128(block, nibble);
+    case SlotHash::High: return _mm_and_si128(_mm_srli_epi16(block, 4), nibble);
+    case SlotHash::Fold4: return _mm_and_si128(_mm_xor_si128(block, _mm_srli_epi16(block, 4)), nibble);
+    case SlotHash::Fold2: return _mm_and_si128(_mm_xor_si128(block, _mm_srli_epi16(block, 2)), nibble);
+    }
+    return block;
+}
+
+template <SlotHash H>
 struct HashedSlotMatch {
     static constexpr bool fullLanes = true;
     Vec slots;
-    Vec hits(Vec block) const {
-        const Vec nibble = _mm_set1_epi8(0x0F);
-        Vec index;
-        if (H == SlotHash::High) index = _mm_and_si128(_mm_srli_epi16(block, 4), nibble);
-        if (H == SlotHash::Fold4) index = _mm_and_si128(_mm_xor_si128(block, _mm_srli_epi16(block, 4)), nibble);
-        if (H == SlotHash::Fold2) index = _mm_and_si128(_mm_xor_si128(block, _mm_srli_epi16(block, 2)), nibble);
-        return _mm_cmpeq_epi8(_mm_shuffle_epi8(slots, index), block);
-    }
+    Vec hits(Vec block) const { return _mm_cmpeq_epi8(_mm_shuffle_epi8(slots, slotIndexLanes<H>(block)), block); }
 };
 
-// Entry b: bit 16 * h + index_h(b) for each hash h, so that one pass over the
-// set finds, for all hashes at once, whether two set bytes share an index.
-struct SlotHashBits {
-    u64 bits[256];
+// Entry b, hash h: the byte b in lane index_h(b), zero elsewhere. The table
+// of a hash is the OR of the entries of the set bytes, built for all hashes
+// in one pass: one line of constants per set byte, kept in registers (byte
+// stores into local storage and one vector load would stall the load until
+// the stores drain, longer than a short search). Two different set bytes in
+// one lane OR into a byte that differs from at least one of them, so the
+// table is exact when looking up every set byte gives that byte back.
+struct alignas(16) SlotLane {
+    u8 lane[16];
 };
-constexpr SlotHashBits makeSlotHashBits() {
-    SlotHashBits t{};
+struct alignas(64) SlotLaneEntry {
+    SlotLane hash[slotHashCount];
+};
+struct SlotLanes {
+    SlotLaneEntry entry[256];
+};
+constexpr SlotLanes makeSlotLanes() {
+    SlotLanes t{};
     for (int b = 0; b < 256; ++b)
-        for (int h = 0; h < slotHashCount; ++h) t.bits[b] |= u64(1) << (16 * h + slotIndex(SlotHash(h), u8(b)));
+        for (int h = 0; h < slotHashCount; ++h) t.entry[b].hash[h].lane[slotIndex(SlotHash(h), u8(b))] = u8(b);
     return t;
 }
-constexpr SlotHashBits slotHashBits = makeSlotHashBits();
+constexpr SlotLanes slotLanes = makeSlotLanes();
 
-// Lane i of an empty table: a byte whose index is not i, so no byte matches.
-struct alignas(16) SlotFill {
-    u8 lane[slotHashCount][16];
-};
-constexpr SlotFill makeSlotFill() {
-    SlotFill f{};
-    for (int h = 0; h < slotHashCount; ++h)
-        for (int i = 0; i < 16; ++i) {
-            int v = 0;
-            while (slotIndex(SlotHash(h), u8(v)) == i) ++v;
-            f.lane[h][i] = u8(v);
-        }
-    return f;
+// An empty lane holds 0, which only the byte 0 could match, and only in lane
+// 0 (every hash maps 0 there). When 0 is not in the set, a lane 0 still 0
+// gets a byte of another index.
+constexpr SlotLane laneZeroFill[slotHashCount] = {{{1}}, {{0x10}}, {{1}}, {{1}}};
+
+// The set bytes (1 to 16) in all 16 lanes, repeated as needed.
+inline Vec setLanes(const u8* set, int setLen) {
+    if (setLen >= 8) return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const Vec*>(set)),
+                                               _mm_loadl_epi64(reinterpret_cast<const Vec*>(set + setLen - 8)));
+    if (setLen >= 4) {
+        const Vec v = _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(load32(set))), _mm_cvtsi32_si128(int(load32(set + setLen - 4))));
+        return _mm_unpacklo_epi64(v, v);
+    }
+    const u32 w = u32(set[0]) | u32(set[setLen > 1 ? 1 : 0]) << 8 | u32(set[setLen - 1]) << 16 | u32(set[0]) << 24;
+    return _mm_shuffle_epi32(_mm_cvtsi32_si128(int(w)), 0);
 }
-constexpr SlotFill slotFill = makeSlotFill();
+
+// The table of hash H when it separates the set bytes; false otherwise.
+template <SlotHash H>
+inline bool exactSlots(Vec table, Vec members, bool zeroInSet, Vec* slots) {
+    if (laneMask(_mm_cmpeq_epi8(_mm_shuffle_epi8(table, slotIndexLanes<H>(members)), members)) != 0xFFFF) return false;
+    if (!zeroInSet) {
+        const Vec lane0 = constant(laneZeroFill[int(H)].lane);  // non-zero in lane 0 only
+        table = _mm_or_si128(table, _mm_and_si128(_mm_cmpeq_epi8(table, _mm_setzero_si128()), lane0));
+    }
+    *slots = table;
+    return true;
+}
 
 template <bool Forward, SlotHash H>
-int hashedSlotScan(const u8* s, int n, const u8* set, int setLen, bool upperHalf) {
-    alignas(16) u8 table[16];
-    storeAligned(table, constant(slotFill.lane[int(H)]));
-    for (int k = 0; k < setLen; ++k) table[slotIndex(H, set[k])] = set[k];
-    const Vec slots = loadAligned(table);
-    if (H == SlotHash::Low) {  // with no set byte above 0x7F the raw byte indexes
-        if (!upperHalf) {
+int hashedSlotScan(const u8* s, int n, Vec slots) {
+    const HashedSlotMatch<H> m{slots};
+    return Forward ? scanForward(m, s, n) : scanBackward(m, s, n);
+}
+
+// The search by the first hash that separates the different set bytes (1 to
+// 16 set bytes), or -2 when none does.
+template <bool Forward>
+int slotSearch(const u8* s, int n, const u8* set, int setLen) {
+    Vec t0 = _mm_setzero_si128(), t1 = t0, t2 = t0, t3 = t0;
+    for (int k = 0; k < setLen; ++k) {
+        const SlotLaneEntry& e = slotLanes.entry[set[k]];
+        t0 = _mm_or_si128(t0, constant(e.hash[0].lane));
+        t1 = _mm_or_si128(t1, constant(e.hash[1].lane));
+        t2 = _mm_or_si128(t2, constant(e.hash[2].lane));
+        t3 = _mm_or_si128(t3, constant(e.hash[3].lane));
+    }
+    const Vec members = setLanes(set, setLen);
+    const bool zeroInSet = laneMask(_mm_cmpeq_epi8(members, _mm_setzero_si128())) != 0;
+    Vec slots;
+    if (exactSlots<SlotHash::Low>(t0, members, zeroInSet, &slots)) {
+        if (laneMask(members) == 0) {  // no set byte above 0x7F: the raw byte indexes
             const SlotMatch<true> m{slots};
             return Forward ? scanForward(m, s, n) : scanBackward(m, s, n);
         }
         const SlotMatch<false> m{slots};
         return Forward ? scanForward(m, s, n) : scanBackward(m, s, n);
     }
-    const HashedSlotMatch<H> m{slots};
-    return Forward ? scanForward(m, s, n) : scanBackward(m, s, n);
-}
-
-// The search by the first hash under which no two set bytes share an index
-// (at most 16 set bytes), or -2 when there is none. A set byte given twice
-// counts as a collision: such sets take the other forms. Without `lowToo`
-// the low nibble is left to the slots from the nibble tables (also -2).
-template <bool Forward>
-int hashedSlotSearch(const u8* s, int n, const u8* set, int setLen, bool lowToo) {
-    u64 seen = 0, shared = 0;
-    u32 bytes = 0;
-    for (int k = 0; k < setLen; ++k) {
-        const u64 bits = slotHashBits.bits[set[k]];
-        shared |= seen & bits;
-        seen |= bits;
-        bytes |= set[k];
-    }
-    const bool upperHalf = (bytes & 0x80) != 0;
-    if (!(shared & 0xFFFF))
-        return lowToo ? hashedSlotScan<Forward, SlotHash::Low>(s, n, set, setLen, upperHalf) : -2;
-    if (!(shared >> 16 & 0xFFFF)) return hashedSlotScan<Forward, SlotHash::High>(s, n, set, setLen, upperHalf);
-    if (!(shared >> 32 & 0xFFFF)) return hashedSlotScan<Forward, SlotHash::Fold4>(s, n, set, setLen, upperHalf);
-    if (!(shared >> 48)) return hashedSlotScan<Forward, SlotHash::Fold2>(s, n, set, setLen, upperHalf);
+    if (exactSlots<SlotHash::High>(t1, members, zeroInSet, &slots)) return hashedSlotScan<Forward, SlotHash::High>(s, n, slots);
+    if (exactSlots<SlotHash::Fold4>(t2, members, zeroInSet, &slots)) return hashedSlotScan<Forward, SlotHash::Fold4>(s, n, slots);
+    if (exactSlots<SlotHash::Fold2>(t3, members, zeroInSet, &slots)) return hashedSlotScan<Forward, SlotHash::Fold2>(s, n, slots);
     return -2;
 }
 
-// From here on sets of up to 16 bytes that the low nibble cannot take try the
-// hashed slots. Their table is read back right after its byte stores, which
-// waits for the stores to drain: below this the nibble forms are faster.
-constexpr int hashedSlotsFrom = 512;
-
-// How the nibble method may answer: with the slots when the set fits them
-// (the library's choice), never (the nibble forms alone), or only (-2 when the
-// set does not fit).
-enum class SlotUse { Allowed, Never, Only };
-
 template <bool Forward>
-int nibbleSearch(const u8* s, int n, const u8* set, int setLen, SlotUse slotUse) {
+int nibbleSearch(const u8* s, int n, const u8* set, int setLen) {
     const LowTables tables = setLen >= mapBuildFrom ? lowTablesByMap(set, setLen) : lowTablesByMember(set, setLen);
     const Vec lower = tables.lower, upper = tables.upper;
-    // Larger sets fit the slots only with repeated bytes; they skip the test.
-    if (slotUse == SlotUse::Only || (slotUse == SlotUse::Allowed && setLen <= 16)) {
-        Vec slots;
-        if (slotsFromTables(lower, upper, &slots)) {
-            if (laneMask(_mm_cmpeq_epi8(upper, _mm_setzero_si128())) == 0xFFFF) {
-                const SlotMatch<true> m{slots};
-                return Forward ? scanForward(m, s, n) : scanBackward(m, s, n);
-            }
-            const SlotMatch<false> m{slots};
-            return Forward ? scanForward(m, s, n) : scanBackward(m, s, n);
-        }
-        if (slotUse == SlotUse::Only) return -2;
-        if (n >= hashedSlotsFrom)
-            if (const int r = hashedSlotSearch<Forward>(s, n, set, setLen, false); r != -2) return r;
-    }
     // High nibble h occurs exactly when bit h mod 8 is set in some lane of its
     // half's table: OR the lanes of each table into byte 0 (lower) and byte 8
     // (upper), then spread them over lanes 0..7 and 8..15.
@@ -652,14 +622,10 @@ int search(FindAnyMethod method, const u8* s, int n, const u8* set, int setLen) 
     case FindAnyMethod::Broadcast:
         return setLen <= 4 ? broadcastSearch<Forward>(s, n, set, setLen) : shortBroadcast<Forward>(s, n, set, setLen);
     case FindAnyMethod::Slots: {
-        const int r = nibbleSearch<Forward>(s, n, set, setLen, SlotUse::Only);
+        const int r = setLen <= 16 ? slotSearch<Forward>(s, n, set, setLen) : -2;
         return r != -2 ? r : Forward ? findAnyLoop(s, n, set, setLen) : findAnyRevLoop(s, n, set, setLen);
     }
-    case FindAnyMethod::HashedSlots: {
-        const int r = setLen <= 16 ? hashedSlotSearch<Forward>(s, n, set, setLen, true) : -2;
-        return r != -2 ? r : Forward ? findAnyLoop(s, n, set, setLen) : findAnyRevLoop(s, n, set, setLen);
-    }
-    case FindAnyMethod::Nibbles: return nibbleSearch<Forward>(s, n, set, setLen, SlotUse::Never);
+    case FindAnyMethod::Nibbles: return nibbleSearch<Forward>(s, n, set, setLen);
     case FindAnyMethod::FlagTable: break;
     }
     return Forward ? findAnyTable(s, n, set, setLen) : findAnyRevTable(s, n, set, setLen);
@@ -670,12 +636,16 @@ inline FindAnyMethod methodFor(int srcLen, int anyOfLen) {
     return flagTablePays(srcLen, anyOfLen) ? FindAnyMethod::FlagTable : FindAnyMethod::Nibbles;
 }
 
-// The chosen method; the nibble method answers with the slots when the set
-// fits. Kept out of the exports so that their short-source path stays lean.
+// The chosen method; sets of up to 16 bytes that fit the slots take them in
+// place of the nibble tables. Kept out of the exports so that their short-source path stays lean.
 template <bool Forward>
 __attribute__((noinline)) int searchBySize(const u8* s, int n, const u8* set, int setLen) {
     const FindAnyMethod method = methodFor(n, setLen);
-    if (method == FindAnyMethod::Nibbles && n >= 16) return nibbleSearch<Forward>(s, n, set, setLen, SlotUse::Allowed);
+    if (method == FindAnyMethod::Nibbles && n >= 16) {
+        if (setLen <= 16)
+            if (const int r = slotSearch<Forward>(s, n, set, setLen); r != -2) return r;
+        return nibbleSearch<Forward>(s, n, set, setLen);
+    }
     return search<Forward>(method, s, n, set, setLen);
 }
 

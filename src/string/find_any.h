@@ -16,18 +16,17 @@ int findAnyRevScalar(const u8* pSrc, int srcLen, const u8* pAnyOf, int anyOfLen)
 // can be checked against the scalar reference on every input:
 //   Broadcast  one vector per set byte, OR of the equality masks (1 to 4 set
 //              bytes; up to 16 for sources below 64 bytes);
-//   Slots      one set byte per low nibble in a 16-byte table, looked up and
-//              compared (sets whose different bytes have different low
-//              nibbles; other sets take the double loop); the library's
-//              nibble method answers this way whenever the set fits;
-//   HashedSlots  the same with the index a 4-bit hash of the byte other than
-//              its low nibble (sets whose different bytes have different
-//              hashes under one of them; others take the double loop);
+//   Slots      one set byte per value of a 4-bit index (the low nibble, the
+//              high nibble or a fold of the byte) in a 16-byte table, looked
+//              up and compared (sets of up to 16 bytes whose different bytes
+//              have different indices under one of them; other sets take the
+//              double loop); the library takes it in place of the nibble
+//              tables whenever the set fits;
 //   Nibbles    lookups of the low and high nibble in 16-byte tables (any set),
 //              here without the slots;
 //   FlagTable  a 256-entry flag table, one lookup per source byte (any set).
 // Sources below 16 bytes, and sets Broadcast cannot hold, take the double loop.
-enum class FindAnyMethod { Broadcast, Slots, HashedSlots, Nibbles, FlagTable };
+enum class FindAnyMethod { Broadcast, Slots, Nibbles, FlagTable };
 int findAnyBy(FindAnyMethod method, const u8* pSrc, int srcLen, const u8* pAnyOf, int anyOfLen);
 int findAnyRevBy(FindAnyMethod method, const u8* pSrc, int srcLen, const u8* pAnyOf, int anyOfLen);
 

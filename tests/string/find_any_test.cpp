@@ -102,14 +102,13 @@ TEST(FindAny, SingleMemberIsFoundFromBothEnds) {
 }
 
 using zun::FindAnyMethod;
-constexpr FindAnyMethod kMethods[] = {FindAnyMethod::Broadcast, FindAnyMethod::Slots, FindAnyMethod::HashedSlots,
-                                      FindAnyMethod::Nibbles, FindAnyMethod::FlagTable};
+constexpr FindAnyMethod kMethods[] = {FindAnyMethod::Broadcast, FindAnyMethod::Slots, FindAnyMethod::Nibbles,
+                                      FindAnyMethod::FlagTable};
 
 const char* nameOf(FindAnyMethod m) {
     switch (m) {
     case FindAnyMethod::Broadcast: return "broadcast";
     case FindAnyMethod::Slots: return "slots";
-    case FindAnyMethod::HashedSlots: return "hashed slots";
     case FindAnyMethod::Nibbles: return "nibbles";
     case FindAnyMethod::FlagTable: return "flag table";
     }
@@ -294,14 +293,15 @@ TEST(FindAny, HashedSlotsAreExactForEveryByteValue) {
             }
             bool isMember[256] = {};
             for (uint8_t b : members) isMember[b] = true;
+            if (round % 4 == 3 && members.size() < 16) members.push_back(members[rng() % members.size()]);  // a repeat
             const int setLen = int(members.size());
             for (int len : {16, 100, 600}) {
                 for (int v = 0; v < 256; ++v) {
                     std::vector<uint8_t> block(static_cast<size_t>(len), uint8_t(v));
                     const int want = isMember[v] ? 0 : -1, wantRev = isMember[v] ? len - 1 : -1;
-                    ASSERT_EQ(zun::findAnyBy(FindAnyMethod::HashedSlots, block.data(), len, members.data(), setLen), want)
+                    ASSERT_EQ(zun::findAnyBy(FindAnyMethod::Slots, block.data(), len, members.data(), setLen), want)
                         << "value " << v << " hash " << hash << " round " << round;
-                    ASSERT_EQ(zun::findAnyRevBy(FindAnyMethod::HashedSlots, block.data(), len, members.data(), setLen), wantRev)
+                    ASSERT_EQ(zun::findAnyRevBy(FindAnyMethod::Slots, block.data(), len, members.data(), setLen), wantRev)
                         << "value " << v << " hash " << hash << " round " << round;
                     ASSERT_EQ(zun::findAny(block.data(), len, members.data(), setLen), want) << "value " << v;
                     ASSERT_EQ(zun::findAnyRev(block.data(), len, members.data(), setLen), wantRev) << "value " << v;
@@ -311,8 +311,8 @@ TEST(FindAny, HashedSlotsAreExactForEveryByteValue) {
                         block.assign(size_t(len), other);
                         const int at = int(rng() % len);
                         block[size_t(at)] = uint8_t(v);
-                        ASSERT_EQ(zun::findAnyBy(FindAnyMethod::HashedSlots, block.data(), len, members.data(), setLen), at);
-                        ASSERT_EQ(zun::findAnyRevBy(FindAnyMethod::HashedSlots, block.data(), len, members.data(), setLen), at);
+                        ASSERT_EQ(zun::findAnyBy(FindAnyMethod::Slots, block.data(), len, members.data(), setLen), at);
+                        ASSERT_EQ(zun::findAnyRevBy(FindAnyMethod::Slots, block.data(), len, members.data(), setLen), at);
                     }
                 }
             }
