@@ -543,12 +543,13 @@ int hashedSlotScan(const u8* s, int n, Vec slots) {
 template <bool Forward>
 int slotSearch(const u8* s, int n, const u8* set, int setLen) {
     Vec t0 = _mm_setzero_si128(), t1 = t0, t2 = t0, t3 = t0;
-    for (int k = 0; k < setLen; ++k) {
-        const SlotLaneEntry& e = slotLanes.entry[set[k]];
-        t0 = _mm_or_si128(t0, constant(e.hash[0].lane));
-        t1 = _mm_or_si128(t1, constant(e.hash[1].lane));
-        t2 = _mm_or_si128(t2, constant(e.hash[2].lane));
-        t3 = _mm_or_si128(t3, constant(e.hash[3].lane));
+    const u8* const lanes = slotLanes.entry[0].hash[0].lane;
+    for (const u8* p = set; p != set + setLen; ++p) {
+        const u8* e = lanes + (size_t(*p) << 6);
+        t0 = _mm_or_si128(t0, loadAligned(e));
+        t1 = _mm_or_si128(t1, loadAligned(e + 16));
+        t2 = _mm_or_si128(t2, loadAligned(e + 32));
+        t3 = _mm_or_si128(t3, loadAligned(e + 48));
     }
     const Vec members = setLanes(set, setLen);
     const bool zeroInSet = laneMask(_mm_cmpeq_epi8(members, _mm_setzero_si128())) != 0;
