@@ -437,6 +437,32 @@ struct SlotMatch {
     }
 };
 
+constexpr LaneBytes emptySlots = {{1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14}};
+constexpr LaneBytes laneNumber = {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}};
+// For a byte with one bit k set: k << 4, looked up by its low and its high nibble.
+constexpr LaneBytes bitToHighLow = {{0, 0x00, 0x10, 0, 0x20, 0, 0, 0, 0x30, 0, 0, 0, 0, 0, 0, 0}};
+constexpr LaneBytes bitToHighHigh = {{0, 0x40, 0x50, 0, 0x60, 0, 0, 0, 0x70, 0, 0, 0, 0, 0, 0, 0}};
+
+// The slot table from the low-nibble tables, or false when a lane of them
+// holds more than one set byte (a bit in both halves or two bits in one).
+// The tables already fold repeated set bytes, so the test costs a few
+// vector operations and the set is read only once.
+inline bool slotsFromTables(Vec lower, Vec upper, Vec* table) {
+    const Vec zero = _mm_setzero_si128();
+    const Vec lowerEmpty = _mm_cmpeq_epi8(lower, zero), upperEmpty = _mm_cmpeq_epi8(upper, zero);
+    const Vec either = _mm_or_si128(lower, upper);
+    const Vec singleBit = _mm_cmpeq_epi8(_mm_and_si128(either, _mm_add_epi8(either, _mm_cmpeq_epi8(zero, zero))), zero);
+    if (laneMask(_mm_and_si128(_mm_or_si128(lowerEmpty, upperEmpty), singleBit)) != 0xFFFF) return false;
+    // Lane l with bit k of its half: the byte (half << 7) | k << 4 | l.
+    const Vec nibble = _mm_set1_epi8(0x0F);
+    const Vec high = _mm_or_si128(_mm_shuffle_epi8(constant(bitToHighLow.lane), _mm_and_si128(either, nibble)),
+                                  _mm_shuffle_epi8(constant(bitToHighHigh.lane), _mm_and_si128(_mm_srli_epi16(either, 4), nibble)));
+    const Vec byte = _mm_or_si128(_mm_or_si128(high, constant(laneNumber.lane)), _mm_andnot_si128(upperEmpty, _mm_set1_epi8(char(0x80))));
+    const Vec empty = _mm_cmpeq_epi8(either, zero);
+    *table = _mm_or_si128(_mm_andnot_si128(empty, byte), _mm_and_si128(empty, constant(emptySlots.lane)));
+    return true;
+}
+
 // The slot test works with any 4-bit index that is cheap to compute in a
 // vector: when the different set bytes have different indices, lane i of the
 // table holds the set byte of index i and a byte b is a member exactly when
@@ -539,14 +565,15 @@ int hashedSlotScan(const u8* s, int n, Vec slots) {
 }
 
 // The search by the first hash that separates the different set bytes (1 to
-// 16 set bytes), or -2 when none does.
-template <bool Forward>
-int slotSearch(const u8* s, int n, const u8* set, int setLen) {
+// 16 set bytes), or -2 when none does; without LowToo the low nibble is left
+// to the slots from the nibble tables, which cost less there.
+template <bool Forward, bool LowToo>
+__attribute__((noinline)) int slotSearch(const u8* s, int n, const u8* set, int setLen) {
     Vec t0 = _mm_setzero_si128(), t1 = t0, t2 = t0, t3 = t0;
     const u8* const lanes = slotLanes.entry[0].hash[0].lane;
     for (const u8* p = set; p != set + setLen; ++p) {
         const u8* e = lanes + (size_t(*p) << 6);
-        t0 = _mm_or_si128(t0, loadAligned(e));
+        if (LowToo) t0 = _mm_or_si128(t0, loadAligned(e));
         t1 = _mm_or_si128(t1, loadAligned(e + 16));
         t2 = _mm_or_si128(t2, loadAligned(e + 32));
         t3 = _mm_or_si128(t3, loadAligned(e + 48));
@@ -554,7 +581,7 @@ int slotSearch(const u8* s, int n, const u8* set, int setLen) {
     const Vec members = setLanes(set, setLen);
     const bool zeroInSet = laneMask(_mm_cmpeq_epi8(members, _mm_setzero_si128())) != 0;
     Vec slots;
-    if (exactSlots<SlotHash::Low>(t0, members, zeroInSet, &slots)) {
+    if (LowToo && exactSlots<SlotHash::Low>(t0, members, zeroInSet, &slots)) {
         if (laneMask(members) == 0) {  // no set byte above 0x7F: the raw byte indexes
             const SlotMatch<true> m{slots};
             return Forward ? scanForward(m, s, n) : scanBackward(m, s, n);
@@ -568,10 +595,29 @@ int slotSearch(const u8* s, int n, const u8* set, int setLen) {
     return -2;
 }
 
+// With `trySlots` (the library's choice) sets of up to 16 bytes take the
+// slots when they fit: the low nibble's from the tables, which are built
+// anyway, then, on sources long enough to pay for building the other
+// indices' tables besides, those (measured with a 10-byte set: level at 256
+// source bytes, 1.5 times faster at 512).
+constexpr int slotsAfterTablesFrom = 512;
 template <bool Forward>
-int nibbleSearch(const u8* s, int n, const u8* set, int setLen) {
+int nibbleSearch(const u8* s, int n, const u8* set, int setLen, bool trySlots) {
     const LowTables tables = setLen >= mapBuildFrom ? lowTablesByMap(set, setLen) : lowTablesByMember(set, setLen);
     const Vec lower = tables.lower, upper = tables.upper;
+    if (trySlots && setLen <= 16) {
+        Vec slots;
+        if (slotsFromTables(lower, upper, &slots)) {
+            if (laneMask(_mm_cmpeq_epi8(upper, _mm_setzero_si128())) == 0xFFFF) {
+                const SlotMatch<true> m{slots};
+                return Forward ? scanForward(m, s, n) : scanBackward(m, s, n);
+            }
+            const SlotMatch<false> m{slots};
+            return Forward ? scanForward(m, s, n) : scanBackward(m, s, n);
+        }
+        if (n >= slotsAfterTablesFrom)
+            if (const int r = slotSearch<Forward, false>(s, n, set, setLen); r != -2) return r;
+    }
     // High nibble h occurs exactly when bit h mod 8 is set in some lane of its
     // half's table: OR the lanes of each table into byte 0 (lower) and byte 8
     // (upper), then spread them over lanes 0..7 and 8..15.
@@ -623,10 +669,10 @@ int search(FindAnyMethod method, const u8* s, int n, const u8* set, int setLen) 
     case FindAnyMethod::Broadcast:
         return setLen <= 4 ? broadcastSearch<Forward>(s, n, set, setLen) : shortBroadcast<Forward>(s, n, set, setLen);
     case FindAnyMethod::Slots: {
-        const int r = setLen <= 16 ? slotSearch<Forward>(s, n, set, setLen) : -2;
+        const int r = setLen <= 16 ? slotSearch<Forward, true>(s, n, set, setLen) : -2;
         return r != -2 ? r : Forward ? findAnyLoop(s, n, set, setLen) : findAnyRevLoop(s, n, set, setLen);
     }
-    case FindAnyMethod::Nibbles: return nibbleSearch<Forward>(s, n, set, setLen);
+    case FindAnyMethod::Nibbles: return nibbleSearch<Forward>(s, n, set, setLen, false);
     case FindAnyMethod::FlagTable: break;
     }
     return Forward ? findAnyTable(s, n, set, setLen) : findAnyRevTable(s, n, set, setLen);
@@ -642,11 +688,7 @@ inline FindAnyMethod methodFor(int srcLen, int anyOfLen) {
 template <bool Forward>
 __attribute__((noinline)) int searchBySize(const u8* s, int n, const u8* set, int setLen) {
     const FindAnyMethod method = methodFor(n, setLen);
-    if (method == FindAnyMethod::Nibbles && n >= 16) {
-        if (setLen <= 16)
-            if (const int r = slotSearch<Forward>(s, n, set, setLen); r != -2) return r;
-        return nibbleSearch<Forward>(s, n, set, setLen);
-    }
+    if (method == FindAnyMethod::Nibbles && n >= 16) return nibbleSearch<Forward>(s, n, set, setLen, true);
     return search<Forward>(method, s, n, set, setLen);
 }
 
