@@ -398,10 +398,11 @@ BENCHMARK(BM_lines_memmem);
 // ---- byte-set search: random bytes outside the set ----
 // Sets are the first n bytes of one of two lists: printable ASCII led by bytes
 // rare in text ("ascii": high nibbles 2 to 7), or a fixed shuffle of 1..255
-// ("any": every high nibble). The source holds no member and no zero, and a
-// zero after it ends the string for strcspn.
+// ("any": every high nibble); "any later" takes the shuffle from its eleventh
+// byte, whose first ten no 4-bit index of the slots separates. The source
+// holds no member and no zero, and a zero after it ends the string for strcspn.
 
-enum SetKind { Ascii = 0, AnyByte = 1 };
+enum SetKind { Ascii = 0, AnyByte = 1, AnyLater = 2 };
 
 std::string setOf(int kind, int n) {
     std::string list;
@@ -414,7 +415,7 @@ std::string setOf(int kind, int n) {
         std::mt19937 rng(7);
         std::shuffle(list.begin(), list.end(), rng);
     }
-    return list.substr(0, size_t(n));
+    return list.substr(kind == AnyLater ? 10 : 0, size_t(n));
 }
 
 struct SetData {
@@ -424,7 +425,7 @@ struct SetData {
 };
 
 const SetData& setData(int kind, int n) {
-    static std::vector<std::unique_ptr<SetData>> cache(2 * 256);
+    static std::vector<std::unique_ptr<SetData>> cache(3 * 256);
     auto& slot = cache[size_t(kind * 256 + n)];
     if (!slot) {
         slot = std::make_unique<SetData>();
@@ -510,6 +511,7 @@ void setArgs(benchmark::internal::Benchmark* b) {
         for (int size : {16, 256, 4096, 65536, 4 << 20}) b->Args({size, Ascii, n});
     for (int n : {10, 17, 32, 64, 128, 200})
         for (int size : {16, 256, 4096, 65536, 4 << 20}) b->Args({size, AnyByte, n});
+    for (int size : {16, 256, 4096, 65536, 4 << 20}) b->Args({size, AnyLater, 10});
 }
 BENCHMARK(BM_zunsFindCAny_8u)->Apply(setArgs);
 BENCHMARK(BM_strcspn)->Apply(setArgs);
