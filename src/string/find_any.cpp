@@ -10,11 +10,12 @@
 // (16 at most) have different values of a 4-bit index (the low nibble, the
 // high nibble or a fold of the byte onto its low nibble), the tables give way
 // to one table holding the set byte of each index value, looked up and
-// compared for equality. When the
-// set's high nibbles fall into distinct buckets h mod 8 (every set of ASCII
-// bytes, every set within 0x80..0xFF), or when no more than eight of them
-// occur and the source is long enough to pay for assigning their buckets, one
-// table per nibble suffices; otherwise the low-nibble table is split by the
+// compared for equality (the indices other than the low nibble from 512
+// source bytes, where their tables pay). When the set's high nibbles fall
+// into distinct buckets h mod 8 (every set of ASCII bytes, every set within
+// 0x80..0xFF), or when no more than eight of them occur and the source is
+// long enough to pay for assigning their buckets, one table per nibble
+// suffices; otherwise the low-nibble table is split by the
 // top bit of the byte, which is exact for any of the 256 values. A large set
 // with a short source (eight or more set bytes per source byte) is cheaper
 // through a 256-entry flag table, one lookup per source byte. Every method
@@ -426,7 +427,8 @@ constexpr int mapBuildFrom = 128;
 // holds the set byte with low nibble l, and a byte b is a member exactly when
 // table[b & 15] == b: one lookup and one compare per block. With no set byte
 // above 0x7F the raw byte is the index: pshufb gives 0 for lanes from 0x80,
-// which are then no members either.
+// which are then no members either. Derived from the nibble tables, a lane
+// without a set byte holds l ^ 1, which no byte with low nibble l equals.
 template <bool RawIndex>
 struct SlotMatch {
     static constexpr bool fullLanes = true;
@@ -684,7 +686,8 @@ inline FindAnyMethod methodFor(int srcLen, int anyOfLen) {
 }
 
 // The chosen method; sets of up to 16 bytes that fit the slots take them in
-// place of the nibble tables. Kept out of the exports so that their short-source path stays lean.
+// place of the nibble forms. Kept out of the exports so that their
+// short-source path stays lean.
 template <bool Forward>
 __attribute__((noinline)) int searchBySize(const u8* s, int n, const u8* set, int setLen) {
     const FindAnyMethod method = methodFor(n, setLen);

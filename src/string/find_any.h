@@ -20,8 +20,9 @@ int findAnyRevScalar(const u8* pSrc, int srcLen, const u8* pAnyOf, int anyOfLen)
 //              high nibble or a fold of the byte) in a 16-byte table, looked
 //              up and compared (sets of up to 16 bytes whose different bytes
 //              have different indices under one of them; other sets take the
-//              double loop); the library takes it in place of the nibble
-//              tables whenever the set fits;
+//              double loop); the library takes the low nibble's in place
+//              of the nibble forms whenever the set fits, the others from
+//              512 source bytes;
 //   Nibbles    lookups of the low and high nibble in 16-byte tables (any set),
 //              here without the slots;
 //   FlagTable  a 256-entry flag table, one lookup per source byte (any set).
