@@ -42,6 +42,7 @@ int regexpExec(const u8* p, int remaining, RegExpMatchContext* ctx, RegExpAnchor
     // Lands on a byte the first element takes, so the filters pass it too.
     RegExpRunAutomaton* runScan =
         (anchorMode == RE_ANCHOR_NONE && !ctx->notEmpty && ctx->tailBytes == 0) ? ctx->runAutomaton : nullptr;
+    const RegExpLinearProgram* linear = regexpUses(ctx, RE_SHORTCUT_LINEAR_PROGRAM) ? ctx->linear : nullptr;
     // The first position is tried as it stands, unless the run check proves
     // it and the starts after it fail within the allowance.
     if (propertyStart && !regexpPropertyStartSkip(propertyStart, ctx, &p, &remaining, true)) {
@@ -65,7 +66,11 @@ int regexpExec(const u8* p, int remaining, RegExpMatchContext* ctx, RegExpAnchor
 #ifdef ZUNCH_COUNT_ATTEMPTS
             ++regexpAttempts;
 #endif
-            const int r = regexpAttempt(p, remaining, ctx, start, altFlags);
+            // A linear program is tried without frames while the allowance
+            // holds all the engine's attempt could take.
+            const int r = (linear && regexpAllowanceHolds(ctx->depthLeft, regexpLinearUnits(linear, remaining)))
+                              ? regexpLinearAttempt(p, remaining, ctx)
+                              : regexpAttempt(p, remaining, ctx, start, altFlags);
             if (r == RE_ABORTED) return r;
             if (r == RE_MATCHED) {
                 ++ctx->depthLeft;

@@ -24,6 +24,7 @@
 #include "core/base.h"
 #include "regexp/allowance.h"
 #include "regexp/ascii_class.h"
+#include "regexp/linear_program.h"
 #include "regexp/literal_barrier.h"
 #include "regexp/property_start.h"
 #include "regexp/run_automaton.h"
@@ -130,6 +131,7 @@ struct RegExpMatchContext {
     RegExpPropertyStart* propertyStart;  // null: no leading property test to filter starts by
     RegExpRunAutomaton* runAutomaton;    // null: no leading run of single-byte elements to scan starts by
     const RegExpNode* caselessLead;  // a caseless string at node 0 of the only alternative, or null
+    const RegExpLinearProgram* linear;  // the steps of a linear program (regexp/linear_program.h), or null
     // The first top-level separator (-1: none), where the driver's first
     // alternative ends at every start; RE_SEPARATOR_UNKNOWN: the driver looks.
     int32_t firstSeparator;

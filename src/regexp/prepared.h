@@ -34,6 +34,7 @@ struct RegExpPrepared {
     RegExpRunTables runTables;  // read in place through propertyStart.run.tables
     // The single-byte classes, so that a class loop finds its bitmap ready.
     RegExpPreparedClasses classes;
+    RegExpLinearProgram linear;  // the steps of a linear program, usable 0 for any other
 };
 static_assert(sizeof(RegExpPrepared) <= sizeof(ZunRegExpState::prepared), "the prepared data fits its room");
 static_assert(alignof(RegExpPrepared) <= alignof(uint64_t));

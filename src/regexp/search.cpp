@@ -454,6 +454,18 @@ __attribute__((noinline)) ZunStatus runDriver(const u8* pSrc, int srcLen, const 
         if (single && (!utf8 || first < 0x80 || first >= 0xC0)) ctx.caselessLead = &nodes[0];
     }
 
+    // The steps of a linear program, prepared or worked out for this call.
+    ctx.linear = nullptr;
+    if (shortcuts & RE_SHORTCUT_LINEAR_PROGRAM) {
+        const RegExpLinearProgram* linear = prepared ? &prepared->linear : nullptr;
+        if (!prepared) {
+            auto* own = static_cast<RegExpLinearProgram*>(__builtin_alloca(sizeof(RegExpLinearProgram)));
+            regexpLinearProgram(nodes, programLength, state->flags, own);
+            linear = own;
+        }
+        if (linear->usable) ctx.linear = linear;
+    }
+
     // An abort ends the call, unless the memo asks for the pass with its table.
     const auto aborted = [&]() -> ZunStatus {
         if (memo.status == 2) return kWantsMemoTable;

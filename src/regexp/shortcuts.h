@@ -51,10 +51,12 @@ enum RegExpShortcut : u32 {
     // Driver.
     RE_SHORTCUT_RUN_AUTOMATON = 1u << 25,  // skip starts whose leading run of single-byte elements cannot pass
     RE_SHORTCUT_PROPERTY_RUN = 1u << 26,   // skip starts where no way through the leading run of character tests exists
+    // Matcher.
+    RE_SHORTCUT_LINEAR_PROGRAM = 1u << 27,  // a program whose only choices are loop counts is tried without frames
 };
 
 inline constexpr u32 RE_SHORTCUTS_NONE = 0;
-inline constexpr u32 RE_SHORTCUTS_ALL = (1u << 27) - 1;
+inline constexpr u32 RE_SHORTCUTS_ALL = (1u << 28) - 1;
 
 // The literal hints decide without the matcher, so they spend none of the
 // allowance: where the plain engine would stop with the limit exceeded they
@@ -105,6 +107,7 @@ inline constexpr RegExpShortcutName RE_SHORTCUT_NAMES[] = {
     {RE_SHORTCUT_LAZY_HINT, "lazy-hint"},
     {RE_SHORTCUT_RUN_AUTOMATON, "run-automaton"},
     {RE_SHORTCUT_PROPERTY_RUN, "property-run"},
+    {RE_SHORTCUT_LINEAR_PROGRAM, "linear-program"},
 };
 
 }  // namespace zun
