@@ -20,38 +20,32 @@ namespace zun {
 
 struct RegExpMatchContext;
 
-inline constexpr int32_t RE_LINEAR_STEPS = 24;
+inline constexpr int32_t RE_LINEAR_STEPS = 32;  // one bit per step in `member`
 
 enum RegExpLinearKind : u8 {
-    RE_LINEAR_BYTE = 0,    // one byte of `set`
-    RE_LINEAR_LOOP = 1,    // min to max bytes of `set`
-    RE_LINEAR_STRING = 2,  // the `length` bytes at `bytes`, compared under `flags`
-    RE_LINEAR_OPEN = 3,    // a group opens here; `capture` its number (0: none)
-    RE_LINEAR_CLOSE = 4,   // the group opened by step `open` closes here
-};
-
-// 256 bits, one per byte value.
-struct RegExpByteSet {
-    u32 words[8];
-    bool has(u8 b) const { return (words[b >> 5] >> (b & 31)) & 1; }
-    void add(u8 b) { words[b >> 5] |= 1u << (b & 31); }
+    RE_LINEAR_BYTE = 0,    // one byte of the step's set
+    RE_LINEAR_LOOP = 1,    // min to max bytes of the step's set
+    RE_LINEAR_STRING = 2,  // the `length` bytes at `bytes`, compared under the program's flags
 };
 
 struct RegExpLinearStep {
     RegExpLinearKind kind;
     u8 lazy;         // loop: tries the fewest first
     u8 leading;      // loop: its element is node 0 (the driver's leading-run skip)
-    u8 onlyLongest;  // greedy loop: the continuation refuses every member, so only the longest run may go on
-    u8 nextKnown;    // loop: the continuation must take a first byte of `next`
+    u8 onlyLongest;  // greedy loop: the next step refuses every member, so only the longest run may go on
+    u8 nextKnown;    // loop: the next step must take a first byte of its set
     int32_t min;     // loop counts
     int32_t max;
-    int32_t capture;  // open: capture number, 0 for a group that captures nothing
-    int32_t open;     // close: the step of its open
-    int32_t length;   // string
+    int32_t length;  // string
     const u8* bytes;
-    u32 flags;
-    RegExpByteSet set;
-    RegExpByteSet next;
+};
+
+// A capturing group: it holds the steps from `open` up to `close` (where
+// `close` may be the end of the steps).
+struct RegExpLinearCapture {
+    int32_t number;
+    int32_t open;
+    int32_t close;
 };
 
 struct RegExpLinearProgram {
@@ -59,11 +53,18 @@ struct RegExpLinearProgram {
     int32_t steps;
     int32_t fixedUnits;  // units the engine's attempt holds at most, beside the class levels
     int32_t classNodes;  // classes, whose engine loop holds a unit per byte it takes
+    int32_t captures;    // entries of `capture`
+    u32 flags;
+    RegExpLinearCapture capture[RE_LINEAR_STEPS];
     RegExpLinearStep step[RE_LINEAR_STEPS];
+    // Bit k of member[b]: step k takes the byte b (a string step: as its first byte).
+    u32 member[256];
 };
 
-// Works out the steps of a linear program, or usable 0.
-void regexpLinearProgram(const RegExpNode* nodes, int32_t programLength, u32 flags, RegExpLinearProgram* out);
+// Works out the steps of a linear program whose captures are numbered below
+// captureCount, or usable 0.
+void regexpLinearProgram(const RegExpNode* nodes, int32_t programLength, u32 flags, int32_t captureCount,
+                         RegExpLinearProgram* out);
 
 // Units the engine's attempt of the program on `remaining` bytes holds at
 // most: two per node (the dispatch and its handler), and a class loop one

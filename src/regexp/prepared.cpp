@@ -148,7 +148,7 @@ void regexpPrepare(ZunRegExpState* state) {
     regexpPropertyStart(&ctx, &prepared->propertyStart);
     regexpPropertyStartTables(&prepared->propertyStart, &prepared->runTables);
     regexpPrepareClasses(nodes, state->programLength, state->flags, &prepared->classes);
-    regexpLinearProgram(nodes, state->programLength, state->flags, &prepared->linear);
+    regexpLinearProgram(nodes, state->programLength, state->flags, state->captureCount, &prepared->linear);
     prepareFilter(state, 0, &prepared->filter[0]);
     prepareFilter(state, 1, &prepared->filter[1]);
     prepared->mark = RE_PREPARED_MARK;

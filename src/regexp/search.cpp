@@ -375,8 +375,6 @@ __attribute__((noinline)) ZunStatus runDriver(const u8* pSrc, int srcLen, const 
     if (groupSlots > RE_MAX_GROUP_SLOTS + 1) groupSlots = RE_MAX_GROUP_SLOTS + 1;
     auto* captures = static_cast<RegExpCapture*>(__builtin_alloca(sizeof(RegExpCapture) * size_t(captureCount)));
     auto* groups = static_cast<RegExpGroupRecord*>(__builtin_alloca(sizeof(RegExpGroupRecord) * size_t(groupSlots)));
-    if (groupSlots == 1) groups[0] = RegExpGroupRecord{};  // the common case, without a call of memset
-    else for (int32_t i = 0; i < groupSlots; ++i) groups[i] = RegExpGroupRecord{};
 
     RegExpMatchContext ctx;
     ctx.node = 0;
@@ -460,10 +458,16 @@ __attribute__((noinline)) ZunStatus runDriver(const u8* pSrc, int srcLen, const 
         const RegExpLinearProgram* linear = prepared ? &prepared->linear : nullptr;
         if (!prepared) {
             auto* own = static_cast<RegExpLinearProgram*>(__builtin_alloca(sizeof(RegExpLinearProgram)));
-            regexpLinearProgram(nodes, programLength, state->flags, own);
+            regexpLinearProgram(nodes, programLength, state->flags, captureCount, own);
             linear = own;
         }
         if (linear->usable) ctx.linear = linear;
+    }
+    // The group records start cleared, unless every attempt of the call is
+    // a linear one (no attempt holds more bytes than `len`), which reads none.
+    if (!ctx.linear || !regexpAllowanceHolds(ctx.depthLeft - 1, regexpLinearUnits(ctx.linear, len))) {
+        if (groupSlots == 1) groups[0] = RegExpGroupRecord{};  // the common case, without a call of memset
+        else for (int32_t i = 0; i < groupSlots; ++i) groups[i] = RegExpGroupRecord{};
     }
 
     // An abort ends the call, unless the memo asks for the pass with its table.
