@@ -12,33 +12,55 @@ namespace zun {
 
 namespace {
 
-// Marks in `member` the bytes the single-byte element at node i takes, as
-// step bit `bit`; false for any other node.
-bool addElement(const RegExpNode* nodes, int32_t i, u32 flags, u32 bit, u32* member) {
+// A set of byte values, one bit each.
+struct ByteSet {
+    u64 words[4];
+    void add(u8 b) { words[b >> 6] |= u64(1) << (b & 63); }
+};
+
+// The ASCII bytes a type with the byte class `mask` takes, worked out at
+// compile time.
+constexpr ByteSet typeSet(u8 mask) {
+    ByteSet set{};
+    for (int b = 0; b < 0x80; ++b)
+        if (regexpByteClasses.bits[b] & mask) set.words[b >> 6] |= u64(1) << (b & 63);
+    return set;
+}
+inline constexpr ByteSet kWordBytes = typeSet(RE_BYTE_WORD);
+inline constexpr ByteSet kSpaceBytes = typeSet(RE_BYTE_SPACE);
+inline constexpr ByteSet kDigitBytes = typeSet(RE_BYTE_DIGIT);
+
+// The bytes regexpByteEqual lets match the pattern byte v.
+void addByte(u8 v, u32 flags, ByteSet* set) {
+    set->add(v);
+    if ((flags & RE_FLAG_CASELESS) && u8((v | 0x20) - 'a') < 26) set->add(u8(v ^ 0x20));
+}
+
+// The bytes the single-byte element at node i takes; false for any other node.
+bool elementSet(const RegExpNode* nodes, int32_t i, u32 flags, ByteSet* set) {
     const RegExpNode& n = nodes[i];
+    *set = ByteSet{};
     switch (n.opcode) {
-    case RE_CHAR: {
-        const u8 v = u8(n.arg1);
-        member[v] |= bit;
-        if ((flags & RE_FLAG_CASELESS) && u8((v | 0x20) - 'a') < 26) member[v ^ 0x20] |= bit;
+    case RE_CHAR:
+        addByte(u8(n.arg1), flags, set);
         return true;
-    }
-    case RE_CTYPE: {
-        // Only the types without members of 0x80 or more take one byte each.
-        const u8 type = u8(n.arg1);
-        if (type != 'w' && type != 's' && type != 'd') return false;
-        for (int b = 0; b < 0x80; ++b)
-            if (regexpTypeTest(type, u8(b), flags)) member[b] |= bit;
-        return true;
-    }
+    case RE_CTYPE:
+        // Only the types without members of 0x80 or more take one byte each;
+        // their answers do not depend on the flags.
+        switch (u8(n.arg1)) {
+        case 'w': *set = kWordBytes; return true;
+        case 's': *set = kSpaceBytes; return true;
+        case 'd': *set = kDigitBytes; return true;
+        default: return false;
+        }
     case RE_ANYBYTE:
-        for (int b = 0; b < 256; ++b) member[b] |= bit;
+        for (u64& w : set->words) w = ~u64(0);
         return true;
     case RE_CLASS: {
         RegExpAsciiSet ascii;
         if (!regexpSingleByteClass(&n, flags, &ascii)) return false;
         for (int b = 0; b < 0x80; ++b)
-            if (ascii.has(u8(b))) member[b] |= bit;
+            if (ascii.has(u8(b))) set->add(u8(b));
         return true;
     }
     case RE_STRING: case RE_BACKREF: case RE_ASSERT: case RE_ALT_END: case RE_RANGE: case RE_REPEAT_LAZY:
@@ -51,7 +73,7 @@ bool addElement(const RegExpNode* nodes, int32_t i, u32 flags, u32 bit, u32* mem
 
 // Reads the program into steps; false when it is not linear.
 bool readSteps(const RegExpNode* nodes, int32_t programLength, u32 flags, int32_t captureCount,
-               RegExpLinearProgram* out) {
+               RegExpLinearProgram* out, ByteSet* sets) {
     // The groups open at this point: the step they begin at, slot and capture number.
     int32_t opens[RE_LINEAR_STEPS];
     int32_t slots[RE_LINEAR_STEPS];
@@ -86,7 +108,7 @@ bool readSteps(const RegExpNode* nodes, int32_t programLength, u32 flags, int32_
         if (count == RE_LINEAR_STEPS) return false;
         RegExpLinearStep* s = &out->step[count];
         *s = RegExpLinearStep{};
-        const u32 bit = 1u << count;
+        ByteSet* set = &sets[count];
         ++count;
         if (n.opcode == RE_STRING) {
             if (n.arg2 < 1) return false;
@@ -94,13 +116,12 @@ bool readSteps(const RegExpNode* nodes, int32_t programLength, u32 flags, int32_
             s->length = n.arg2;
             s->bytes = static_cast<const u8*>(n.data);
             // Its first byte, for the loop before it.
-            const u8 v = s->bytes[0];
-            out->member[v] |= bit;
-            if ((flags & RE_FLAG_CASELESS) && u8((v | 0x20) - 'a') < 26) out->member[v ^ 0x20] |= bit;
+            *set = ByteSet{};
+            addByte(s->bytes[0], flags, set);
             ++i;
             continue;
         }
-        if (!addElement(nodes, i, flags, bit, out->member)) return false;
+        if (!elementSet(nodes, i, flags, set)) return false;
         const int32_t after = n.opcode == RE_CLASS ? regexpClassEndOf(nodes, i) : i + 1;
         if (n.opcode == RE_CLASS) ++out->classNodes;
         if (after < programLength && regexpIsQuantifier(nodes[after].opcode)) {
@@ -122,18 +143,25 @@ bool readSteps(const RegExpNode* nodes, int32_t programLength, u32 flags, int32_
 
 // Whether each loop's next step must take a first byte, and whether that
 // byte is never one of the loop's.
-void noteContinuations(RegExpLinearProgram* lp) {
+void noteContinuations(RegExpLinearProgram* lp, const ByteSet* sets) {
     for (int32_t k = 0; k + 1 < lp->steps; ++k) {
         RegExpLinearStep& s = lp->step[k];
         const RegExpLinearStep& t = lp->step[k + 1];
         if (s.kind != RE_LINEAR_LOOP || (t.kind == RE_LINEAR_LOOP && t.min < 1)) continue;
         s.nextKnown = 1;
-        if (s.lazy) continue;
-        const u32 both = 3u << k;
-        bool shared = false;
-        for (int b = 0; b < 256; ++b) shared |= (lp->member[b] & both) == both;
-        s.onlyLongest = shared ? 0 : 1;
+        u64 shared = 0;
+        for (int w = 0; w < 4; ++w) shared |= sets[k].words[w] & sets[k + 1].words[w];
+        s.onlyLongest = (!s.lazy && shared == 0) ? 1 : 0;
     }
+}
+
+// Bit k of member[b] for every byte b of step k's set.
+void fillMembers(RegExpLinearProgram* lp, const ByteSet* sets) {
+    for (u32& m : lp->member) m = 0;
+    for (int32_t k = 0; k < lp->steps; ++k)
+        for (int w = 0; w < 4; ++w)
+            for (u64 bits = sets[k].words[w]; bits; bits &= bits - 1)
+                lp->member[w * 64 + __builtin_ctzll(bits)] |= 1u << k;
 }
 
 inline bool stringAt(const u8* p, const RegExpLinearStep& s, u32 flags) {
@@ -158,12 +186,14 @@ void regexpLinearProgram(const RegExpNode* nodes, int32_t programLength, u32 fla
     out->captures = 0;
     out->flags = flags;
     out->fixedUnits = 2 * programLength + 2;
-    for (u32& m : out->member) m = 0;
-    if (programLength < 1 || !readSteps(nodes, programLength, flags, captureCount, out)) {
+    ByteSet sets[RE_LINEAR_STEPS];
+    if (programLength < 1 || !readSteps(nodes, programLength, flags, captureCount, out, sets)) {
         out->steps = 0;
+        for (u32& m : out->member) m = 0;
         return;
     }
-    noteContinuations(out);
+    noteContinuations(out, sets);
+    fillMembers(out, sets);
     out->usable = 1;
 }
 
