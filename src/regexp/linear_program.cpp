@@ -200,20 +200,21 @@ void regexpLinearProgram(const RegExpNode* nodes, int32_t programLength, u32 fla
 int regexpLinearAttempt(const u8* p, int remaining, RegExpMatchContext* ctx) {
     const RegExpLinearProgram* lp = ctx->linear;
     const RegExpLinearStep* const steps = lp->step;
+    const RegExpLinearStep* const last = steps + lp->steps;
     const u32* const member = lp->member;
-    const int32_t last = lp->steps;
     const u8* const end = p + remaining;
     const u8* mark[RE_LINEAR_STEPS + 1];  // where each step began on the current way, and where the last ended
     Choice choices[RE_LINEAR_STEPS];
     Choice* pending = choices;
-    int32_t k = 0;
+    const RegExpLinearStep* s = steps;
+    u32 bit = 1;  // the step's bit in `member`
     const u8* at = p;
     --ctx->workLeft;
     for (;;) {
         // Forward along the steps; `goto retry` when one fails.
-        for (;; ++k) {
-            mark[k] = at;
-            if (k == last) {
+        for (;; ++s, bit <<= 1) {
+            mark[s - steps] = at;
+            if (s == last) {
                 if (ctx->notEmpty && at == p) goto retry;
                 for (int32_t c = 0; c < lp->captures; ++c) {
                     const RegExpLinearCapture& g = lp->capture[c];
@@ -222,33 +223,31 @@ int regexpLinearAttempt(const u8* p, int remaining, RegExpMatchContext* ctx) {
                 ctx->captures[0].length = int32_t(at - p);
                 return RE_MATCHED;
             }
-            const RegExpLinearStep& s = steps[k];
-            const u32 bit = 1u << k;
-            if (s.kind == RE_LINEAR_BYTE) {
-                if (at == end || !(member[*at] & bit)) goto retry;
-                ++at;
-            } else if (s.kind == RE_LINEAR_STRING) {
-                if (end - at < s.length || !stringAt(at, s, lp->flags)) goto retry;
-                at += s.length;
-            } else {
+            if (s->kind == RE_LINEAR_LOOP) {
                 const int64_t room = end - at;
-                const int32_t bound = s.max < room ? s.max : int32_t(room);
+                const int32_t bound = s->max < room ? s->max : int32_t(room);
                 int32_t count = 0;
-                if (s.lazy) {
-                    if (s.min > bound) goto retry;
-                    while (count < s.min && (member[at[count]] & bit)) ++count;
-                    if (count < s.min) goto retry;
+                if (s->lazy) {
+                    if (s->min > bound) goto retry;
+                    while (count < s->min && (member[at[count]] & bit)) ++count;
+                    if (count < s->min) goto retry;
                 } else {
                     while (count < bound && (member[at[count]] & bit)) ++count;
                     regexpChargeWork(ctx, count >> 3);
-                    if (count < s.min) goto retry;
-                    if (s.leading) ctx->leadRun = count;
+                    if (count < s->min) goto retry;
+                    if (s->leading) ctx->leadRun = count;
                 }
-                *pending++ = Choice{k, count, at};
+                *pending++ = Choice{int32_t(s - steps), count, at};
                 at += count;
                 // A next step that must take a byte the subject does not hold
                 // there fails at once.
-                if (s.nextKnown && (at == end || !(member[*at] & (bit << 1)))) goto retry;
+                if (s->nextKnown && (at == end || !(member[*at] & (bit << 1)))) goto retry;
+            } else if (s->kind == RE_LINEAR_BYTE) {
+                if (at == end || !(member[*at] & bit)) goto retry;
+                ++at;
+            } else {
+                if (end - at < s->length || !stringAt(at, *s, lp->flags)) goto retry;
+                at += s->length;
             }
         }
     retry:
@@ -259,7 +258,7 @@ int regexpLinearAttempt(const u8* p, int remaining, RegExpMatchContext* ctx) {
             if (--ctx->workLeft < 0) return RE_ABORTED;
             Choice& c = pending[-1];
             const RegExpLinearStep& l = steps[c.step];
-            const u32 bit = 1u << c.step;
+            const u32 own = 1u << c.step;
             int32_t count = c.count;
             bool found = false;
             if (!l.lazy) {
@@ -267,7 +266,7 @@ int regexpLinearAttempt(const u8* p, int remaining, RegExpMatchContext* ctx) {
                     while (count > l.min) {
                         --count;
                         // count < the run, so c.start[count] is a member and in the stretch.
-                        if (!l.nextKnown || (member[c.start[count]] & (bit << 1))) {
+                        if (!l.nextKnown || (member[c.start[count]] & (own << 1))) {
                             found = true;
                             break;
                         }
@@ -276,9 +275,9 @@ int regexpLinearAttempt(const u8* p, int remaining, RegExpMatchContext* ctx) {
             } else {
                 const int64_t room = end - c.start;
                 const int32_t bound = l.max < room ? l.max : int32_t(room);
-                while (count < bound && (member[c.start[count]] & bit)) {
+                while (count < bound && (member[c.start[count]] & own)) {
                     ++count;
-                    if (!l.nextKnown || (count < room && (member[c.start[count]] & (bit << 1)))) {
+                    if (!l.nextKnown || (count < room && (member[c.start[count]] & (own << 1)))) {
                         found = true;
                         break;
                     }
@@ -291,7 +290,8 @@ int regexpLinearAttempt(const u8* p, int remaining, RegExpMatchContext* ctx) {
             }
             c.count = count;
             at = c.start + count;
-            k = c.step + 1;
+            s = &l + 1;
+            bit = own << 1;
             break;
         }
     }
