@@ -4,6 +4,7 @@
 
 #include "regexp/linear_program.h"
 
+#include "core/bits.h"
 #include "regexp/ascii_class.h"
 #include "regexp/chartest.h"
 #include "regexp/match.h"
@@ -161,7 +162,7 @@ void fillMembers(RegExpLinearProgram* lp, const ByteSet* sets) {
     for (int32_t k = 0; k < lp->steps; ++k)
         for (int w = 0; w < 4; ++w)
             for (u64 bits = sets[k].words[w]; bits; bits &= bits - 1)
-                lp->member[w * 64 + __builtin_ctzll(bits)] |= 1u << k;
+                lp->member[w * 64 + lowestBit64(bits)] |= 1u << k;
 }
 
 inline bool stringAt(const u8* p, const RegExpLinearStep& s, u32 flags) {
