@@ -7,6 +7,7 @@
 // the plain driver would also try; each is prepared per search elsewhere and
 // switched by its own bit.
 #include "regexp/caseless_find.h"
+#include "regexp/linear_attempt.h"
 #include "regexp/match.h"
 #include "regexp/start_filter.h"
 #include "string/find.h"

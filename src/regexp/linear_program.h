@@ -74,7 +74,7 @@ inline int32_t regexpLinearUnits(const RegExpLinearProgram* lp, int remaining) {
 }
 
 // One attempt at p, as regexpAttempt at node 0 would make it: 0 with the
-// captures of the match, 1, or 2 when the work budget is spent.
-int regexpLinearAttempt(const u8* p, int remaining, RegExpMatchContext* ctx);
+// captures of the match, 1, or 2 when the work budget is spent
+// (regexp/linear_attempt.h).
 
 }  // namespace zun

@@ -1,0 +1,128 @@
+// The attempt of a linear program (see linear_program.h), inline in the
+// driver, which calls it at every start it tries: the call is a good part of
+// a short attempt's cost.
+#pragma once
+
+#include "regexp/chartest.h"
+#include "regexp/linear_program.h"
+#include "regexp/match.h"
+
+namespace zun {
+
+namespace linear {
+
+inline bool stringAt(const u8* p, const RegExpLinearStep& s, u32 flags) {
+    for (int32_t k = 0; k < s.length; ++k)
+        if (!regexpByteEqual(p[k], s.bytes[k], flags)) return false;
+    return true;
+}
+
+struct Choice {
+    int32_t step;
+    int32_t count;
+    const u8* start;
+};
+
+}  // namespace linear
+
+__attribute__((always_inline)) inline int regexpLinearAttempt(const u8* p, int remaining, RegExpMatchContext* ctx) {
+    const RegExpLinearProgram* lp = ctx->linear;
+    const RegExpLinearStep* const steps = lp->step;
+    const RegExpLinearStep* const last = steps + lp->steps;
+    const u32* const member = lp->member;
+    const u8* const end = p + remaining;
+    const u8* mark[RE_LINEAR_STEPS + 1];  // where each step began on the current way, and where the last ended
+    linear::Choice choices[RE_LINEAR_STEPS];
+    linear::Choice* pending = choices;
+    const RegExpLinearStep* s = steps;
+    u32 bit = 1;  // the step's bit in `member`
+    const u8* at = p;
+    --ctx->workLeft;
+    for (;;) {
+        // Forward along the steps; `goto retry` when one fails.
+        for (;; ++s, bit <<= 1) {
+            mark[s - steps] = at;
+            if (s == last) {
+                if (ctx->notEmpty && at == p) goto retry;
+                for (int32_t c = 0; c < lp->captures; ++c) {
+                    const RegExpLinearCapture& g = lp->capture[c];
+                    ctx->captures[g.number] = RegExpCapture{mark[g.open], int32_t(mark[g.close] - mark[g.open])};
+                }
+                ctx->captures[0].length = int32_t(at - p);
+                return RE_MATCHED;
+            }
+            if (s->kind == RE_LINEAR_LOOP) {
+                const int64_t room = end - at;
+                const int32_t bound = s->max < room ? s->max : int32_t(room);
+                int32_t count = 0;
+                if (s->lazy) {
+                    if (s->min > bound) goto retry;
+                    while (count < s->min && (member[at[count]] & bit)) ++count;
+                    if (count < s->min) goto retry;
+                } else {
+                    while (count < bound && (member[at[count]] & bit)) ++count;
+                    regexpChargeWork(ctx, count >> 3);
+                    if (count < s->min) goto retry;
+                    if (s->leading) ctx->leadRun = count;
+                }
+                *pending++ = linear::Choice{int32_t(s - steps), count, at};
+                at += count;
+                // A next step that must take a byte the subject does not hold
+                // there fails at once.
+                if (s->nextKnown && (at == end || !(member[*at] & (bit << 1)))) goto retry;
+            } else if (s->kind == RE_LINEAR_BYTE) {
+                if (at == end || !(member[*at] & bit)) goto retry;
+                ++at;
+            } else {
+                if (end - at < s->length || !linear::stringAt(at, *s, lp->flags)) goto retry;
+                at += s->length;
+            }
+        }
+    retry:
+        // The latest loop takes its next count, skipping the counts whose
+        // next step fails on its first byte.
+        for (;;) {
+            if (pending == choices) return RE_NO_MATCH;
+            if (--ctx->workLeft < 0) return RE_ABORTED;
+            linear::Choice& c = pending[-1];
+            const RegExpLinearStep& l = steps[c.step];
+            const u32 own = 1u << c.step;
+            int32_t count = c.count;
+            bool found = false;
+            if (!l.lazy) {
+                if (!l.onlyLongest) {
+                    while (count > l.min) {
+                        --count;
+                        // count < the run, so c.start[count] is a member and in the stretch.
+                        if (!l.nextKnown || (member[c.start[count]] & (own << 1))) {
+                            found = true;
+                            break;
+                        }
+                    }
+                }
+            } else {
+                const int64_t room = end - c.start;
+                const int32_t bound = l.max < room ? l.max : int32_t(room);
+                while (count < bound && (member[c.start[count]] & own)) {
+                    ++count;
+                    if (!l.nextKnown || (count < room && (member[c.start[count]] & (own << 1)))) {
+                        found = true;
+                        break;
+                    }
+                }
+                regexpChargeWork(ctx, (count - c.count) >> 3);
+            }
+            if (!found) {
+                --pending;
+                continue;
+            }
+            c.count = count;
+            at = c.start + count;
+            s = &l + 1;
+            bit = own << 1;
+            break;
+        }
+    }
+}
+
+}  // namespace zun
