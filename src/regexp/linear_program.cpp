@@ -1,5 +1,5 @@
 // Linear programs (see linear_program.h): the steps worked out from the
-// program, and the attempt over the loop counts.
+// program. The attempt over their loop counts is in linear_attempt.h.
 #pragma GCC target("general-regs-only")
 
 #include "regexp/linear_program.h"
@@ -7,7 +7,6 @@
 #include "core/bits.h"
 #include "regexp/ascii_class.h"
 #include "regexp/chartest.h"
-#include "regexp/match.h"
 
 namespace zun {
 
