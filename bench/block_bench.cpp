@@ -178,7 +178,7 @@ void concatArgs(benchmark::internal::Benchmark* b) {
 
 void sizes(benchmark::internal::Benchmark* b, std::initializer_list<int> seconds) {
     for (int second : seconds)
-        for (int size : {16, 256, 4096, 65536, 4 << 20}) b->Args({size, second});
+        for (int size : {16, 256, 1024, 4096, 16384, 65536, 4 << 20}) b->Args({size, second});
 }
 void copyArgs(benchmark::internal::Benchmark* b) { sizes(b, {0, 3}); }      // source offset
 void overlapArgs(benchmark::internal::Benchmark* b) { sizes(b, {0, 1}); }   // up, down

@@ -42,24 +42,43 @@ void setBytes(benchmark::State& state, size_t perIteration) {
 
 // ---- comparison: equal data, the difference in the last byte -----------------
 
+// The buffers of one size, shared by the comparisons and memcmp so that each
+// pair reads the same addresses.
+struct CompareBuffers {
+    Buffer a, b;
+    explicit CompareBuffers(size_t n) : a(n), b(n, 1) {  // second source unaligned, as callers' strings are
+        a.p[n - 1] = 'x';
+        b.p[n - 1] = 'y';
+    }
+};
+CompareBuffers& compareBuffers(size_t n) {
+    static std::map<size_t, std::unique_ptr<CompareBuffers>> made;
+    auto& p = made[n];
+    if (!p) p = std::make_unique<CompareBuffers>(n);
+    return *p;
+}
+
 template <int Which>
 void compareBench(benchmark::State& state) {
     const size_t n = size_t(state.range(0));
-    Buffer a(n), b(n, 1);  // second source unaligned, as callers' strings are
-    a.p[n - 1] = 'x';
-    b.p[n - 1] = 'y';
+    CompareBuffers& buffers = compareBuffers(n);
+    const uint8_t* a = buffers.a.p;
+    const uint8_t* b = buffers.b.p;
     for (auto _ : state) {
         int r = 0;
-        if constexpr (Which == 0) zunsCompare_8u(a.p, b.p, int(n), &r);
-        if constexpr (Which == 1) zunsEqual_8u(a.p, b.p, int(n), &r);
-        if constexpr (Which == 2) r = std::memcmp(a.p, b.p, n);
+        if constexpr (Which == 0) zunsCompare_8u(a, b, int(n), &r);
+        if constexpr (Which == 1) zunsEqual_8u(a, b, int(n), &r);
+        if constexpr (Which == 2) r = std::memcmp(a, b, n);
         benchmark::DoNotOptimize(r);
     }
     setBytes(state, n);
 }
-BENCHMARK_TEMPLATE(compareBench, 0)->Name("Compare/zunch")->RangeMultiplier(4)->Range(256, 64 << 10);
-BENCHMARK_TEMPLATE(compareBench, 1)->Name("Equal/zunch")->RangeMultiplier(4)->Range(256, 64 << 10);
-BENCHMARK_TEMPLATE(compareBench, 2)->Name("Compare/memcmp")->RangeMultiplier(4)->Range(256, 64 << 10);
+void compareSizes(benchmark::internal::Benchmark* b) {
+    for (int n : {256, 1 << 10, 4 << 10, 16 << 10, 64 << 10, 4 << 20}) b->Arg(n);
+}
+BENCHMARK_TEMPLATE(compareBench, 0)->Name("Compare/zunch")->Apply(compareSizes);
+BENCHMARK_TEMPLATE(compareBench, 1)->Name("Equal/zunch")->Apply(compareSizes);
+BENCHMARK_TEMPLATE(compareBench, 2)->Name("Compare/memcmp")->Apply(compareSizes);
 
 // ---- case-blind comparison of 4 KiB of text ----------------------------------
 
@@ -213,7 +232,7 @@ void editBench(benchmark::State& state) {
     setBytes(state, n);
 }
 void editSizes(benchmark::internal::Benchmark* b) {
-    for (int n : {256, 4 << 10, 64 << 10, 4 << 20}) b->Arg(n);
+    for (int n : {256, 1 << 10, 4 << 10, 16 << 10, 64 << 10, 4 << 20}) b->Arg(n);
 }
 BENCHMARK_TEMPLATE(editBench, 0)->Name("Concat/zunch")->Apply(editSizes);
 BENCHMARK_TEMPLATE(editBench, 1)->Name("Concat/memcpy")->Apply(editSizes);
