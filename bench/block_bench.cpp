@@ -122,14 +122,14 @@ void crossoverArgs(benchmark::internal::Benchmark* b) {
 // range(1): destination offset from a 64-byte boundary (0 or 16); the halves
 // come from two places 2 MiB apart.
 template <class Op>
-void runConcat(benchmark::State& state, Op op, bool whole = false) {
+void runConcat(benchmark::State& state, Op op, bool whole = false, bool check = true) {
     const size_t n = size_t(state.range(0)), half = n / 2;
     const uint8_t* s1 = areas().a;
     const uint8_t* s2 = areas().a + (2u << 20) + 128;
     uint8_t* dst = areas().b + state.range(1);
     op(s1, s2, dst, half, n - half);
     const uint8_t* second = whole ? s1 + half : s2;
-    if (std::memcmp(s1, dst, half) != 0 || std::memcmp(second, dst + half, n - half) != 0)
+    if (check && (std::memcmp(s1, dst, half) != 0 || std::memcmp(second, dst + half, n - half) != 0))
         state.SkipWithError("wrong bytes");
     for (auto _ : state) {
         op(s1, s2, dst, half, n - half);
@@ -168,6 +168,31 @@ void BM_concat_string_steps(benchmark::State& s) {
         zun::copySteps64(s2, d + n1, n2);
     });
 }
+// What any 16-byte vector copy is bound by: aligned 16-byte stores alone,
+// from a register, over the whole result (no loads at all).
+void BM_concat_stores_only(benchmark::State& s) {
+    runConcat(s, [](u8p, u8p, uint8_t* d, size_t n1, size_t n2) {
+        const zun::Vec v = _mm_set1_epi8(0x5A);
+        u8p const end = d + n1 + n2;
+        for (uint8_t* q = d; q < end; q += 64) {
+            zun::storeAligned(q, v); zun::storeAligned(q + 16, v); zun::storeAligned(q + 32, v); zun::storeAligned(q + 48, v);
+        }
+    }, false, false);
+}
+// The string copy aligned at its start only (its end where the block ends),
+// beside the kernel's, which stops at the destination's last 64-byte boundary.
+void copyRepStartAligned(const uint8_t* s, uint8_t* d, size_t n) {
+    const size_t head = size_t(-reinterpret_cast<uintptr_t>(d)) & 63;
+    zun::storeUnaligned(d, zun::loadUnaligned(s)); zun::storeUnaligned(d + 16, zun::loadUnaligned(s + 16));
+    zun::storeUnaligned(d + 32, zun::loadUnaligned(s + 32)); zun::storeUnaligned(d + 48, zun::loadUnaligned(s + 48));
+    zun::repMovsb(s + head, d + head, n - head);
+}
+void BM_concat_string_x2_start_aligned(benchmark::State& s) {
+    runConcat(s, [](u8p s1, u8p s2, uint8_t* d, size_t n1, size_t n2) {
+        copyRepStartAligned(s1, d, n1);
+        copyRepStartAligned(s2, d + n1, n2);
+    });
+}
 void BM_concat_zunch(benchmark::State& s) {
     runConcat(s, [](u8p s1, u8p s2, uint8_t* d, size_t n1, size_t n2) { zunsConcat_8u(s1, int(n1), s2, int(n2), d); });
 }
@@ -201,7 +226,9 @@ BENCHMARK(BM_concat_string_x2)->Apply(concatArgs);
 BENCHMARK(BM_concat_steps_x2)->Apply(concatArgs);
 BENCHMARK(BM_concat_steps_string)->Apply(concatArgs);
 BENCHMARK(BM_concat_string_steps)->Apply(concatArgs);
+BENCHMARK(BM_concat_string_x2_start_aligned)->Apply(concatArgs);
 BENCHMARK(BM_concat_zunch)->Apply(concatArgs);
+BENCHMARK(BM_concat_stores_only)->Apply(concatArgs);
 
 }  // namespace
 

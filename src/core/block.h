@@ -124,6 +124,37 @@ __attribute__((always_inline)) inline void copySteps64(const u8* s, u8* d, size_
     storeUnaligned(d + n - 32, t2); storeUnaligned(d + n - 16, t3);
 }
 
+// The same from the end down, for a destination a little above the source
+// modulo 4 KiB: an upward loop's loads, running ahead of its stores, then
+// look like reads of the stores in their low 12 address bits and wait for
+// them (measured 1.1 to 1.33 times the time at 1 KiB with the destination 13
+// to 253 bytes above). The first 64 bytes are loaded first and stored last.
+__attribute__((always_inline)) inline void copyStepsDown64(const u8* s, u8* d, size_t n) {
+    const Vec h0 = loadUnaligned(s), h1 = loadUnaligned(s + 16), h2 = loadUnaligned(s + 32), h3 = loadUnaligned(s + 48);
+    storeUnaligned(d + n - 16, loadUnaligned(s + n - 16));
+    u8* q = d + n - misalignDown(d + n);  // the last 16-byte boundary; what lies above it is stored
+    const u8* p = s + (q - d);
+    for (u8* const stop = d + 128; q > stop; q -= 64, p -= 64) {
+        const Vec e = loadUnaligned(p - 16), c = loadUnaligned(p - 32), b = loadUnaligned(p - 48), a = loadUnaligned(p - 64);
+        storeAligned(q - 16, e); storeAligned(q - 32, c); storeAligned(q - 48, b); storeAligned(q - 64, a);
+    }
+    for (; q > d + 64; q -= 16, p -= 16) storeAligned(q - 16, loadUnaligned(p - 16));
+    storeUnaligned(d, h0); storeUnaligned(d + 16, h1); storeUnaligned(d + 32, h2); storeUnaligned(d + 48, h3);
+}
+
+// Destination 1 to this many bytes above the source modulo 4 KiB: the vector
+// steps go downward.
+inline constexpr size_t pageAliasSpan = 256;
+
+// 65 bytes or more that do not overlap, in 64-byte steps, in the direction
+// whose loads do not wait on the stores before them.
+__attribute__((always_inline)) inline void copySteps(const u8* s, u8* d, size_t n) {
+    if (((reinterpret_cast<uintptr_t>(d) - reinterpret_cast<uintptr_t>(s) - 1) & 4095) < pageAliasSpan)
+        copyStepsDown64(s, d, n);
+    else
+        copySteps64(s, d, n);
+}
+
 // Upward string copy (the direction flag is clear at every call by the ABI).
 // Exact also for overlapping ranges with the destination below the source:
 // its result is that of a byte-by-byte loop.
@@ -157,7 +188,7 @@ __attribute__((always_inline)) inline void copyRep(const u8* s, u8* d, size_t n)
 // not overlap. Callers that copy several pieces check that each fits first,
 // so that they keep nothing in saved registers.
 __attribute__((always_inline)) inline void copyNear(const u8* s, u8* d, size_t n) {
-    if (n - 129 < repCopyFrom - 128) copySteps64(s, d, n);  // 129 to repCopyFrom, on the straight path
+    if (n - 129 < repCopyFrom - 128) copySteps(s, d, n);  // 129 to repCopyFrom, on the straight path
     else if (n <= 128) moveUpTo128(s, d, n);
     else copyRep<true>(s, d, n);
 }
@@ -177,7 +208,7 @@ __attribute__((always_inline)) inline void moveInline(const u8* s, u8* d, size_t
     const uintptr_t from = reinterpret_cast<uintptr_t>(s), to = reinterpret_cast<uintptr_t>(d);
     if (from + n <= to || to + n <= from) {
         // Apart: a plain copy, but never with cache-bypassing stores.
-        if (n <= repCopyFrom) copySteps64(s, d, n);
+        if (n <= repCopyFrom) copySteps(s, d, n);
         else copyRep<true>(s, d, n);
         return;
     }
