@@ -189,6 +189,42 @@ TEST(BlockPrimitives, StringCopyFromEveryDestinationOffsetInALine) {
     }
 }
 
+// Copies and moves of ranges apart whose destination lies just above the
+// source modulo 4 KiB run their vector steps downward: distances on both
+// sides of that window, lengths around the step sizes up to the string copy,
+// every destination offset within a 64-byte line, the destination ending at
+// the guard page and canaries in front of it.
+TEST(BlockPrimitives, CopiesWithTheDestinationJustAboveTheSourceModuloAPage) {
+    std::mt19937 rng(41);
+    const size_t page = 4096, t = zun::repCopyFrom;
+    const size_t lengths[] = {65, 127, 128, 129, 130, 143, 144, 191, 192, 193, 255, 256, 257, 300, 511, 512, 700, t - 1, t, t + 1};
+    for (size_t above : {size_t(1), size_t(8), size_t(15), size_t(16), size_t(17), size_t(64), size_t(100), size_t(255),
+                         size_t(256), size_t(257), page - 1, size_t(0)}) {
+        for (size_t len : lengths) {
+            GuardedBuffer buf(2 * page + len + 128);
+            const auto data = zuntest::randomBytes(rng, len);
+            for (int da = 0; da < 64; ++da) {
+                uint8_t* end = buf.data() + buf.size();
+                uint8_t* dst = end - len;
+                dst -= (reinterpret_cast<uintptr_t>(dst) - uintptr_t(da)) & 63;  // dst is da modulo 64
+                uint8_t* src = dst - page - above;  // apart: at least a page below
+                const size_t slack = size_t(end - (dst + len));
+                for (int op = 0; op < 2; ++op) {
+                    std::memset(buf.data(), 0x5C, buf.size());
+                    std::memcpy(src, data.data(), len);
+                    if (op == 0) zun::copyBytes(src, dst, int(len));
+                    else zun::moveBytes(src, dst, int(len));
+                    ASSERT_EQ(std::memcmp(dst, data.data(), len), 0)
+                        << (op ? "move" : "copy") << " len " << len << " above " << above << " dst " << da;
+                    for (uint8_t* p = src + len; p < dst; ++p)
+                        ASSERT_EQ(*p, 0x5C) << "written before the destination, len " << len << " above " << above;
+                    for (size_t k = 0; k < slack; ++k) ASSERT_EQ(dst[len + k], 0x5C) << "written after the destination";
+                }
+            }
+        }
+    }
+}
+
 TEST(BlockPrimitives, MoveOntoItselfLeavesTheBytes) {
     std::mt19937 rng(9);
     auto data = zuntest::randomBytes(rng, 300);
