@@ -6,6 +6,7 @@
 #include <zunch.h>
 
 #include <climits>
+#include <cstring>
 #include <string>
 
 using zuntest::ByteSlot;
@@ -432,6 +433,49 @@ TEST(Edit, LongStringsAgreeWithThePlainForms) {
             }
         }
     }
+}
+
+// Pieces whose destination lies just above their source modulo 4 KiB, where
+// the 64-byte steps copy downward: concatenation with both pieces so placed,
+// removal with the tail so placed, against the plain forms; the result ends
+// at the guard page and nothing in front of it is written.
+TEST(Edit, PiecesJustAboveTheirSourceModuloAPageAgreeWithThePlainForms) {
+    const size_t page = 4096;
+    std::mt19937 rng(43);
+    for (size_t above : {size_t(1), size_t(16), size_t(100), size_t(256), size_t(257)})
+        for (int len : {129, 200, 256, 700, 1024, 1025})
+            for (int da : {0, 7, 16, 33, 63}) {
+                zuntest::GuardedBuffer buf(4 * page + 4 * size_t(len) + 1024);
+                uint8_t* const end = buf.data() + buf.size();
+                const auto a = zuntest::randomBytes(rng, size_t(len)), b = zuntest::randomBytes(rng, size_t(len));
+
+                // Concatenation of a and b: d = a's place + 2 pages + above, d + len = b's place + 1 page + above.
+                std::memset(buf.data(), 0x5C, buf.size());
+                uint8_t* d = end - 2 * len;
+                d -= (reinterpret_cast<uintptr_t>(d) - uintptr_t(da)) & 63;
+                uint8_t* s1 = d - 2 * page - above;
+                uint8_t* s2 = d + len - page - above;
+                std::memcpy(s1, a.data(), size_t(len));
+                std::memcpy(s2, b.data(), size_t(len));
+                ASSERT_EQ(zunsConcat_8u(s1, len, s2, len, d), zunStsOk);
+                ASSERT_EQ(std::vector<uint8_t>(d, d + 2 * len), concat(a, b)) << "concat " << len << " above " << above;
+                for (uint8_t* p = s2 + len; p < d; ++p) ASSERT_EQ(*p, 0x5C) << "written before the destination";
+                for (uint8_t* p = d + 2 * len; p < end; ++p) ASSERT_EQ(*p, 0x5C) << "written after the destination";
+
+                // Removal of 40 bytes after a: the tail b lands just above where it is read.
+                std::memset(buf.data(), 0x5C, buf.size());
+                const int removeLen = 40, srcLen = 2 * len + removeLen;
+                d = end - 2 * len;
+                d -= (reinterpret_cast<uintptr_t>(d) - uintptr_t(da)) & 63;
+                uint8_t* src = d - 2 * page - removeLen - above;
+                std::memcpy(src, a.data(), size_t(len));
+                std::memset(src + len, 0x33, size_t(removeLen));
+                std::memcpy(src + len + removeLen, b.data(), size_t(len));
+                ASSERT_EQ(zunsRemove_8u(src, srcLen, d, len, removeLen), zunStsOk);
+                ASSERT_EQ(std::vector<uint8_t>(d, d + 2 * len), concat(a, b)) << "remove " << len << " above " << above;
+                for (uint8_t* p = src + srcLen; p < d; ++p) ASSERT_EQ(*p, 0x5C) << "written before the destination";
+                for (uint8_t* p = d + 2 * len; p < end; ++p) ASSERT_EQ(*p, 0x5C) << "written after the destination";
+            }
 }
 
 TEST(Remove, ArgumentFaultsWriteNothing) {
