@@ -35,49 +35,6 @@ inline void repStosb(u8 value, u8* d, size_t n) {
     __asm__ volatile("rep stosb" : "+D"(d), "+c"(n) : "a"(value) : "memory");
 }
 
-// Overlapping, d below s, n > 128: upward in 64-byte steps (four loads, then
-// four aligned stores; the stores only reach source bytes already loaded).
-// Head and tail are loaded first and stored last.
-void moveForward(const u8* s, u8* d, size_t n) {
-    const Vec head = loadUnaligned(s), tail = loadUnaligned(s + n - 16);
-    size_t i = misalignUp(d);
-    const size_t end = n - 16;
-    for (; i + 64 <= end; i += 64) {
-        const Vec a = loadUnaligned(s + i), b = loadUnaligned(s + i + 16);
-        const Vec c = loadUnaligned(s + i + 32), e = loadUnaligned(s + i + 48);
-        storeAligned(d + i, a); storeAligned(d + i + 16, b);
-        storeAligned(d + i + 32, c); storeAligned(d + i + 48, e);
-    }
-    for (; i < end; i += 16) storeAligned(d + i, loadUnaligned(s + i));
-    storeUnaligned(d, head);
-    storeUnaligned(d + end, tail);
-}
-
-// Overlapping, d above s, n > 128: downward in 64-byte steps from the
-// highest 16-byte aligned block that ends before the last byte, while the
-// block starts above d (four loads, then four aligned stores; each step reads
-// only bytes below what the steps before it wrote). The first 64 and the last
-// 16 bytes are loaded first and stored last, covering what the steps leave.
-void moveBackward(const u8* s, u8* d, size_t n) {
-    const Vec h0 = loadUnaligned(s), h1 = loadUnaligned(s + 16), h2 = loadUnaligned(s + 32), h3 = loadUnaligned(s + 48);
-    const Vec tail = loadUnaligned(s + n - 16);
-    ptrdiff_t i = ptrdiff_t(n - 65 - misalignDown(d + n - 65));  // d + i is 16-byte aligned
-    do {
-        const u8* p = s + i;
-        u8* q = d + i;
-        const Vec e = loadUnaligned(p + 48), c = loadUnaligned(p + 32), b = loadUnaligned(p + 16), a = loadUnaligned(p);
-        storeAligned(q + 48, e); storeAligned(q + 32, c); storeAligned(q + 16, b); storeAligned(q, a);
-        i -= 64;
-    } while (i > 0);
-    storeUnaligned(d, h0); storeUnaligned(d + 16, h1); storeUnaligned(d + 32, h2); storeUnaligned(d + 48, h3);
-    storeUnaligned(d + n - 16, tail);
-}
-
-// Upward overlapping moves longer than this and up to overlapStepsTo take the
-// 64-byte steps instead of the string copy.
-constexpr size_t overlapStepsFrom = 2048;
-constexpr size_t overlapStepsTo = 4608;
-
 }  // namespace
 
 void copyLong(const u8* s, u8* d, size_t n, CacheSizeSource cache) {
@@ -110,18 +67,7 @@ void fillLong(u8 value, u8* d, size_t n, CacheSizeSource cache) {
     repStosb(value, d, n);
 }
 
-void moveOverlapping(const u8* s, u8* d, size_t n) {
-    // Copy away from the overlap: downward when the source lies below. Upward
-    // the string copy is exact too, and as fast as for ranges apart up to 2 KiB
-    // and from about 5 KiB (1.6x the 64-byte steps at 64 KiB); in between it
-    // slows down over its own source (measured 1.1 to 1.3 times the steps'
-    // time at 2.5 to 4 KiB, 8 to 256 bytes apart), so the steps go there.
-    if (s < d) moveBackward(s, d, n);
-    else if (s > d) {
-        if (n > repCopyFrom && (n <= overlapStepsFrom || n > overlapStepsTo)) copyRep<false>(s, d, n);
-        else moveForward(s, d, n);
-    }
-}
+void moveOverlapping(const u8* s, u8* d, size_t n) { moveOverlappingNear(s, d, n); }
 
 void copyKernel(const u8* s, u8* d, size_t n, CacheSizeSource cache) { copyInline(s, d, n, cache); }
 void fillKernel(u8 value, u8* d, size_t n, CacheSizeSource cache) { fillInline(value, d, n, cache); }

@@ -184,6 +184,63 @@ __attribute__((always_inline)) inline void copyRep(const u8* s, u8* d, size_t n)
     }
 }
 
+// Overlapping, d below s, n > 128: upward in 64-byte steps (four loads, then
+// four aligned stores; the stores only reach source bytes already loaded).
+// Head and tail are loaded first and stored last.
+__attribute__((always_inline)) inline void moveForwardSteps(const u8* s, u8* d, size_t n) {
+    const Vec head = loadUnaligned(s), tail = loadUnaligned(s + n - 16);
+    size_t i = misalignUp(d);
+    const size_t end = n - 16;
+    for (; i + 64 <= end; i += 64) {
+        const Vec a = loadUnaligned(s + i), b = loadUnaligned(s + i + 16);
+        const Vec c = loadUnaligned(s + i + 32), e = loadUnaligned(s + i + 48);
+        storeAligned(d + i, a); storeAligned(d + i + 16, b);
+        storeAligned(d + i + 32, c); storeAligned(d + i + 48, e);
+    }
+    for (; i < end; i += 16) storeAligned(d + i, loadUnaligned(s + i));
+    storeUnaligned(d, head);
+    storeUnaligned(d + end, tail);
+}
+
+// Overlapping, d above s, n > 128: downward in 64-byte steps from the
+// highest 16-byte aligned block that ends before the last byte, while the
+// block starts above d (four loads, then four aligned stores; each step reads
+// only bytes below what the steps before it wrote). The first 64 and the last
+// 16 bytes are loaded first and stored last, covering what the steps leave.
+__attribute__((always_inline)) inline void moveBackwardSteps(const u8* s, u8* d, size_t n) {
+    const Vec h0 = loadUnaligned(s), h1 = loadUnaligned(s + 16), h2 = loadUnaligned(s + 32), h3 = loadUnaligned(s + 48);
+    const Vec tail = loadUnaligned(s + n - 16);
+    ptrdiff_t i = ptrdiff_t(n - 65 - misalignDown(d + n - 65));  // d + i is 16-byte aligned
+    do {
+        const u8* p = s + i;
+        u8* q = d + i;
+        const Vec e = loadUnaligned(p + 48), c = loadUnaligned(p + 32), b = loadUnaligned(p + 16), a = loadUnaligned(p);
+        storeAligned(q + 48, e); storeAligned(q + 32, c); storeAligned(q + 16, b); storeAligned(q, a);
+        i -= 64;
+    } while (i > 0);
+    storeUnaligned(d, h0); storeUnaligned(d + 16, h1); storeUnaligned(d + 32, h2); storeUnaligned(d + 48, h3);
+    storeUnaligned(d + n - 16, tail);
+}
+
+// Upward overlapping moves longer than this and up to overlapStepsTo take the
+// 64-byte steps instead of the string copy.
+inline constexpr size_t overlapStepsFrom = 2048;
+inline constexpr size_t overlapStepsTo = 4608;
+
+// Overlapping ranges, n > 128, with no call. Copy away from the overlap:
+// downward when the source lies below. Upward the string copy is exact too,
+// and as fast as for ranges apart up to 2 KiB and from about 5 KiB (1.6x the
+// 64-byte steps at 64 KiB); in between it slows down over its own source
+// (measured 1.1 to 1.3 times the steps' time at 2.5 to 4 KiB, 8 to 256 bytes
+// apart), so the steps go there.
+__attribute__((always_inline)) inline void moveOverlappingNear(const u8* s, u8* d, size_t n) {
+    if (s < d) moveBackwardSteps(s, d, n);
+    else if (s > d) {
+        if (n > repCopyFrom && (n <= overlapStepsFrom || n > overlapStepsTo)) copyRep<false>(s, d, n);
+        else moveForwardSteps(s, d, n);
+    }
+}
+
 // Forward copy of n bytes, 0 to copyStreamFrom, with no call; the ranges must
 // not overlap. Callers that copy several pieces check that each fits first,
 // so that they keep nothing in saved registers.
@@ -199,7 +256,9 @@ __attribute__((always_inline)) inline void copyInline(const u8* s, u8* d, size_t
     else copyLong(s, d, n, cache);
 }
 
-// Copy of n bytes (0 allowed) correct for any overlap.
+// Copy of n bytes (0 allowed) correct for any overlap; overlapping ranges of
+// more than 128 bytes go out of line when `far`, else inline (no call at all).
+template <bool far = true>
 __attribute__((always_inline)) inline void moveInline(const u8* s, u8* d, size_t n) {
     if (n <= 128) {
         moveUpTo128(s, d, n);
@@ -212,8 +271,11 @@ __attribute__((always_inline)) inline void moveInline(const u8* s, u8* d, size_t
         else copyRep<true>(s, d, n);
         return;
     }
-    moveOverlapping(s, d, n);
+    if (far) moveOverlapping(s, d, n);
+    else moveOverlappingNear(s, d, n);
 }
+// The same with no call on any path, for callers that are leaves otherwise.
+__attribute__((always_inline)) inline void moveNear(const u8* s, u8* d, size_t n) { moveInline<false>(s, d, n); }
 
 // n bytes (0 allowed) set to value.
 __attribute__((always_inline)) inline void fillInline(u8 value, u8* d, size_t n, CacheSizeSource cache) {

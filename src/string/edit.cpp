@@ -83,22 +83,36 @@ __attribute__((noinline)) void removeLong(const u8* s, int start, int tail, int 
     copyNear(s, d, size_t(start));
     copyNear(s + tail, d + start, size_t(rest));
 }
-// The tail moves up, which is what leaves d == s correct.
-__attribute__((noinline)) void insertLong(const u8* s, int start, int rest, const u8* ins, int insLen, u8* d) {
+// The tail moves up, which is what leaves d == s correct. Pieces above
+// copyStreamFrom take the copies that may bypass the cache; all other pieces
+// go with no call (moves never bypass the cache), so that these are leaves
+// and save no registers.
+__attribute__((noinline)) void insertFar(const u8* s, int start, int rest, const u8* ins, int insLen, u8* d) {
     if (d != s) copyPart(s, d, start);
     movePart(s + start, d + size_t(start) + size_t(insLen), rest);
     copyPart(ins, d + start, insLen);
+}
+__attribute__((always_inline)) inline void insertNear(const u8* s, int start, int rest, const u8* ins, int insLen,
+                                                      u8* d) {
+    if (d != s) copyNear(s, d, size_t(start));
+    moveNear(s + start, d + size_t(start) + size_t(insLen), size_t(rest));
+    copyNear(ins, d + start, size_t(insLen));
+}
+__attribute__((noinline)) void insertLong(const u8* s, int start, int rest, const u8* ins, int insLen, u8* d) {
+    if (!nearPieces(start, insLen)) return insertFar(s, start, rest, ins, insLen, d);
+    insertNear(s, start, rest, ins, insLen, d);
 }
 // The in-place forms end with the new length; done here (from the checked
 // arguments, *pLen read again), the exports reach these by a plain jump.
 __attribute__((noinline)) ZunStatus insertInPlaceLong(const u8* ins, int insLen, u8* sd, int* pLen, int start) {
     const int len = *pLen;
-    insertLong(sd, start, len - start, ins, insLen, sd);
+    if (!nearPieces(insLen, 0)) insertFar(sd, start, len - start, ins, insLen, sd);
+    else insertNear(sd, start, len - start, ins, insLen, sd);
     *pLen = len + insLen;
     return zunStsOk;
 }
 __attribute__((noinline)) ZunStatus removeInPlaceLong(const u8* s, u8* d, int n, int* pLen, int newLen) {
-    movePart(s, d, n);
+    moveNear(s, d, size_t(n));
     *pLen = newLen;
     return zunStsOk;
 }
