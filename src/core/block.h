@@ -186,20 +186,20 @@ __attribute__((always_inline)) inline void copyRep(const u8* s, u8* d, size_t n)
 
 // Overlapping, d below s, n > 128: upward in 64-byte steps (four loads, then
 // four aligned stores; the stores only reach source bytes already loaded).
-// Head and tail are loaded first and stored last.
+// The first 16 and the last 64 bytes are loaded first and stored last.
 __attribute__((always_inline)) inline void moveForwardSteps(const u8* s, u8* d, size_t n) {
-    const Vec head = loadUnaligned(s), tail = loadUnaligned(s + n - 16);
-    size_t i = misalignUp(d);
-    const size_t end = n - 16;
-    for (; i + 64 <= end; i += 64) {
-        const Vec a = loadUnaligned(s + i), b = loadUnaligned(s + i + 16);
-        const Vec c = loadUnaligned(s + i + 32), e = loadUnaligned(s + i + 48);
-        storeAligned(d + i, a); storeAligned(d + i + 16, b);
-        storeAligned(d + i + 32, c); storeAligned(d + i + 48, e);
+    const Vec head = loadUnaligned(s);
+    const Vec t0 = loadUnaligned(s + n - 64), t1 = loadUnaligned(s + n - 48);
+    const Vec t2 = loadUnaligned(s + n - 32), t3 = loadUnaligned(s + n - 16);
+    u8* q = d + misalignUp(d);
+    const u8* p = s + (q - d);
+    for (u8* const stop = d + n - 64; q < stop; q += 64, p += 64) {
+        const Vec a = loadUnaligned(p), b = loadUnaligned(p + 16), c = loadUnaligned(p + 32), e = loadUnaligned(p + 48);
+        storeAligned(q, a); storeAligned(q + 16, b); storeAligned(q + 32, c); storeAligned(q + 48, e);
     }
-    for (; i < end; i += 16) storeAligned(d + i, loadUnaligned(s + i));
     storeUnaligned(d, head);
-    storeUnaligned(d + end, tail);
+    storeUnaligned(d + n - 64, t0); storeUnaligned(d + n - 48, t1);
+    storeUnaligned(d + n - 32, t2); storeUnaligned(d + n - 16, t3);
 }
 
 // Overlapping, d above s, n > 128: downward in 64-byte steps from the
