@@ -134,11 +134,10 @@ __attribute__((always_inline)) inline void copyStepsDown64(const u8* s, u8* d, s
     storeUnaligned(d + n - 16, loadUnaligned(s + n - 16));
     u8* q = d + n - misalignDown(d + n);  // the last 16-byte boundary; what lies above it is stored
     const u8* p = s + (q - d);
-    for (u8* const stop = d + 128; q > stop; q -= 64, p -= 64) {
+    for (u8* const stop = d + 64; q > stop; q -= 64, p -= 64) {  // the last step may reach into the first 64
         const Vec e = loadUnaligned(p - 16), c = loadUnaligned(p - 32), b = loadUnaligned(p - 48), a = loadUnaligned(p - 64);
         storeAligned(q - 16, e); storeAligned(q - 32, c); storeAligned(q - 48, b); storeAligned(q - 64, a);
     }
-    for (; q > d + 64; q -= 16, p -= 16) storeAligned(q - 16, loadUnaligned(p - 16));
     storeUnaligned(d, h0); storeUnaligned(d + 16, h1); storeUnaligned(d + 32, h2); storeUnaligned(d + 48, h3);
 }
 
