@@ -2,7 +2,8 @@
 // 16 bytes to 4 MiB, with the destination 16-byte aligned and the source
 // aligned or not, and for moves with the ranges overlapping by all but 8
 // bytes in either direction; then the long-copy forms alone, and the forms a
-// concatenation of two halves can take.
+// concatenation of two halves can take beside what bounds them (one string
+// copy of the whole, aligned 16-byte stores alone).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -179,20 +180,6 @@ void BM_concat_stores_only(benchmark::State& s) {
         }
     }, false, false);
 }
-// The string copy aligned at its start only (its end where the block ends),
-// beside the kernel's, which stops at the destination's last 64-byte boundary.
-void copyRepStartAligned(const uint8_t* s, uint8_t* d, size_t n) {
-    const size_t head = size_t(-reinterpret_cast<uintptr_t>(d)) & 63;
-    zun::storeUnaligned(d, zun::loadUnaligned(s)); zun::storeUnaligned(d + 16, zun::loadUnaligned(s + 16));
-    zun::storeUnaligned(d + 32, zun::loadUnaligned(s + 32)); zun::storeUnaligned(d + 48, zun::loadUnaligned(s + 48));
-    zun::repMovsb(s + head, d + head, n - head);
-}
-void BM_concat_string_x2_start_aligned(benchmark::State& s) {
-    runConcat(s, [](u8p s1, u8p s2, uint8_t* d, size_t n1, size_t n2) {
-        copyRepStartAligned(s1, d, n1);
-        copyRepStartAligned(s2, d + n1, n2);
-    });
-}
 void BM_concat_zunch(benchmark::State& s) {
     runConcat(s, [](u8p s1, u8p s2, uint8_t* d, size_t n1, size_t n2) { zunsConcat_8u(s1, int(n1), s2, int(n2), d); });
 }
@@ -226,7 +213,6 @@ BENCHMARK(BM_concat_string_x2)->Apply(concatArgs);
 BENCHMARK(BM_concat_steps_x2)->Apply(concatArgs);
 BENCHMARK(BM_concat_steps_string)->Apply(concatArgs);
 BENCHMARK(BM_concat_string_steps)->Apply(concatArgs);
-BENCHMARK(BM_concat_string_x2_start_aligned)->Apply(concatArgs);
 BENCHMARK(BM_concat_zunch)->Apply(concatArgs);
 BENCHMARK(BM_concat_stores_only)->Apply(concatArgs);
 
