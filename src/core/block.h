@@ -244,8 +244,8 @@ __attribute__((always_inline)) inline void moveOverlappingNear(const u8* s, u8* 
 // not overlap. Callers that copy several pieces check that each fits first,
 // so that they keep nothing in saved registers.
 __attribute__((always_inline)) inline void copyNear(const u8* s, u8* d, size_t n) {
-    if (n - 129 < repCopyFrom - 128) copySteps(s, d, n);  // 129 to repCopyFrom, on the straight path
-    else if (n <= 128) moveUpTo128(s, d, n);
+    if (n <= 128) moveUpTo128(s, d, n);  // short pieces on the straight path
+    else if (n <= repCopyFrom) copySteps(s, d, n);
     else copyRep<true>(s, d, n);
 }
 
