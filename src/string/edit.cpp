@@ -65,23 +65,28 @@ inline bool nearPieces(int a, int b, int c = 0) {
     return size_t(a) <= copyStreamFrom && size_t(b) <= copyStreamFrom && size_t(c) <= copyStreamFrom;
 }
 // Pieces above copyStreamFrom: the copies that may bypass the cache.
-__attribute__((noinline)) void concatFar(const u8* s1, int len1, const u8* s2, int len2, u8* d) {
+// They return the export's status, so that the exports reach them by a jump.
+__attribute__((noinline)) ZunStatus concatFar(const u8* s1, int len1, const u8* s2, int len2, u8* d) {
     if (s1 != d) copyPart(s1, d, len1);  // appending to s1 in place
     copyPart(s2, d + len1, len2);
+    return zunStsOk;
 }
-__attribute__((noinline)) void concatLong(const u8* s1, int len1, const u8* s2, int len2, u8* d) {
+__attribute__((noinline)) ZunStatus concatLong(const u8* s1, int len1, const u8* s2, int len2, u8* d) {
     if (!nearPieces(len1, len2)) return concatFar(s1, len1, s2, len2, d);
     if (s1 != d) copyNear(s1, d, size_t(len1));
     copyNear(s2, d + len1, size_t(len2));
+    return zunStsOk;
 }
-__attribute__((noinline)) void removeFar(const u8* s, int start, int tail, int rest, u8* d) {
+__attribute__((noinline)) ZunStatus removeFar(const u8* s, int start, int tail, int rest, u8* d) {
     copyPart(s, d, start);
     copyPart(s + tail, d + start, rest);
+    return zunStsOk;
 }
-__attribute__((noinline)) void removeLong(const u8* s, int start, int tail, int rest, u8* d) {
+__attribute__((noinline)) ZunStatus removeLong(const u8* s, int start, int tail, int rest, u8* d) {
     if (!nearPieces(start, rest)) return removeFar(s, start, tail, rest, d);
     copyNear(s, d, size_t(start));
     copyNear(s + tail, d + start, size_t(rest));
+    return zunStsOk;
 }
 // The tail moves up, which is what leaves d == s correct. Pieces above
 // copyStreamFrom take the copies that may bypass the cache; all other pieces
@@ -98,9 +103,10 @@ __attribute__((always_inline)) inline void insertNear(const u8* s, int start, in
     moveNear(s + start, d + size_t(start) + size_t(insLen), size_t(rest));
     copyNear(ins, d + start, size_t(insLen));
 }
-__attribute__((noinline)) void insertLong(const u8* s, int start, int rest, const u8* ins, int insLen, u8* d) {
-    if (!nearPieces(start, insLen)) return insertFar(s, start, rest, ins, insLen, d);
-    insertNear(s, start, rest, ins, insLen, d);
+__attribute__((noinline)) ZunStatus insertLong(const u8* s, int start, int rest, const u8* ins, int insLen, u8* d) {
+    if (!nearPieces(start, insLen)) insertFar(s, start, rest, ins, insLen, d);
+    else insertNear(s, start, rest, ins, insLen, d);
+    return zunStsOk;
 }
 // The in-place forms end with the new length; done here (from the checked
 // arguments, *pLen read again), the exports reach these by a plain jump.
@@ -134,10 +140,9 @@ ZunStatus zunsConcat_8u(const uint8_t* pSrc1, int len1, const uint8_t* pSrc2, in
     if (len1 <= zun::shortPiece && len2 <= zun::shortPiece) {
         zun::moveUpTo128(pSrc1, pDst, size_t(len1));  // in place when pSrc1 == pDst
         zun::moveUpTo128(pSrc2, pDst + len1, size_t(len2));
-    } else {
-        zun::concatLong(pSrc1, len1, pSrc2, len2, pDst);
+        return zunStsOk;
     }
-    return zunStsOk;
+    return zun::concatLong(pSrc1, len1, pSrc2, len2, pDst);
 }
 
 ZunStatus zunsConcat_8u_D2L(const uint8_t* const* pSrcArr, const int* srcLenArr, int numSrc, uint8_t* pDst) {
@@ -158,10 +163,9 @@ ZunStatus zunsInsert_8u(const uint8_t* pSrc, int srcLen, const uint8_t* pInsert,
         if (pDst != pSrc) zun::moveUpTo128(pSrc, pDst, size_t(startIndex));
         zun::moveUpTo128(pSrc + startIndex, pDst + startIndex + insertLen, size_t(rest));
         zun::moveUpTo128(pInsert, pDst + startIndex, size_t(insertLen));
-    } else {
-        zun::insertLong(pSrc, startIndex, rest, pInsert, insertLen, pDst);
+        return zunStsOk;
     }
-    return zunStsOk;
+    return zun::insertLong(pSrc, startIndex, rest, pInsert, insertLen, pDst);
 }
 
 ZunStatus zunsInsert_8u_I(const uint8_t* pInsert, int insertLen, uint8_t* pSrcDst, int* pSrcDstLen,
@@ -189,10 +193,9 @@ ZunStatus zunsRemove_8u(const uint8_t* pSrc, int srcLen, uint8_t* pDst, int star
     if (startIndex <= zun::shortPiece && rest <= zun::shortPiece) {
         zun::moveUpTo128(pSrc, pDst, size_t(startIndex));
         zun::moveUpTo128(pSrc + tail, pDst + startIndex, size_t(rest));
-    } else {
-        zun::removeLong(pSrc, startIndex, tail, rest, pDst);
+        return zunStsOk;
     }
-    return zunStsOk;
+    return zun::removeLong(pSrc, startIndex, tail, rest, pDst);
 }
 
 ZunStatus zunsRemove_8u_I(uint8_t* pSrcDst, int* pSrcDstLen, int startIndex, int removeLen) {
