@@ -123,6 +123,24 @@ int32_t regexpFirstAttemptUnits(const RegExpNode* nodes, int32_t programLength) 
     return 2 * (1 + 2 * most + 2);
 }
 
+void regexpStateLineLiteral(const ZunRegExpState* state, RegExpLineLiteral* literal) {
+    *literal = RegExpLineLiteral{0, 0, 0, 0};
+    if (!regexpIsLiteralProgram(state) || (state->flags & RE_FLAG_GLOBAL)) return;
+    const RegExpNode& n = regexpNodes(state)[0];
+    const u8* bytes = n.opcode == RE_CHAR ? reinterpret_cast<const u8*>(&n.arg1)  // the low byte of arg1
+                                          : static_cast<const u8*>(n.data);
+    literal->offset = int32_t(bytes - reinterpret_cast<const u8*>(state));
+    literal->length = n.opcode == RE_CHAR ? 1 : n.arg2;
+    // The first attempt needs limit / 4 (rounded toward zero) of at least
+    // the units: limit >= 4 * units for units of one or more (as they are),
+    // limit >= 4 * units - 3 otherwise.
+    const int32_t units = regexpFirstAttemptUnits(regexpNodes(state), state->programLength);
+    literal->leastLimit = units >= 1 ? 4 * units : 4 * units - 3;
+    // In a UTF-8 subject a continuation byte first may occur inside a
+    // character: the pass finds the occurrence at a start.
+    literal->formats = (bytes[0] & 0xC0) == 0x80 ? 1u : 3u;
+}
+
 void regexpPrepare(ZunRegExpState* state) {
     RegExpPrepared* prepared = reinterpret_cast<RegExpPrepared*>(state->prepared);
     const RegExpNode* nodes = regexpNodes(state);
@@ -134,6 +152,7 @@ void regexpPrepare(ZunRegExpState* state) {
     prepared->firstAttemptUnits = regexpFirstAttemptUnits(nodes, state->programLength);
     prepared->literalProgram = regexpIsLiteralProgram(state) ? 1 : 0;
     prepared->runAutomaton = regexpHasRunAutomaton(state) ? 1 : 0;
+    regexpStateLineLiteral(state, &prepared->lineLiteral);
     prepared->firstSeparator = -1;
     for (int32_t i = 0; i < state->programLength && prepared->firstSeparator < 0; ++i)
         if (nodes[i].opcode == RE_ALT_END && nodes[i].arg1 == 0) prepared->firstSeparator = i;

@@ -12,8 +12,21 @@ namespace zun {
 
 inline constexpr u32 RE_PREPARED_MARK = 0x70724570;  // "pErp": the room holds prepared data
 
+// The export's answer for a program of one case-sensitive literal, in one
+// place so that a line search reads it at once: the literal's bytes (as an
+// offset into the state, which holds them) and length, the subject formats
+// whose answer is the literal's first occurrence, and the least match limit
+// whose allowance covers the first attempt.
+struct RegExpLineLiteral {
+    int32_t offset;      // of the literal's first byte from the start of the state
+    int32_t length;      // bytes of the literal, 0 for any other program
+    int32_t leastLimit;  // match limits below this leave the answer to the pass
+    u32 formats;         // bit f: the answer holds for subject format f
+};
+
 struct RegExpPrepared {
     u32 mark;                     // RE_PREPARED_MARK once prepared
+    RegExpLineLiteral lineLiteral;  // all zero unless the program is one literal
     int32_t groupSlots;           // group records a search needs (regexpGroupSlots)
     int32_t cutAllowed;           // the required-literal cut is safe for this program
     int32_t anchorMode;           // 0 every position, 1 line starts, 2 the start only
@@ -70,6 +83,9 @@ bool regexpHasRunAutomaton(const ZunRegExpState* state);
 
 // The program is one case-sensitive RE_CHAR or RE_STRING.
 bool regexpIsLiteralProgram(const ZunRegExpState* state);
+
+// The line-literal facts of the state, worked out from the program.
+void regexpStateLineLiteral(const ZunRegExpState* state, RegExpLineLiteral* literal);
 
 // Fills the prepared room of a freshly compiled state.
 void regexpPrepare(ZunRegExpState* state);

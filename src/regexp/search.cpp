@@ -613,36 +613,11 @@ ZunStatus regexpSearch(const u8* pSrc, int srcLen, ZunRegExpState* pState, ZunRe
     return regexpSearchUsing(pSrc, srcLen, pState, pMatch, pNumMatch, includeWhole, RE_SHORTCUTS_ALL);
 }
 
-}  // namespace zun
+namespace {
 
-// The export answers a prepared program of one literal itself, reading the
-// prepared facts and node 0 once, as searchPassChecked would answer it; every
-// other search goes on after the checks.
-ZunStatus zunsRegExpFind_8u(const uint8_t* pSrc, int srcLen, ZunRegExpState* pState, ZunRegExpFind* pMatch,
-                            int* pNumMatch) {
-    using namespace zun;
-    if (!pSrc || !pState || !pMatch || !pNumMatch) [[unlikely]] return zunStsNullPtr;
-    if (srcLen < 0) [[unlikely]] return zunStsBadLength;
-    if (*pNumMatch < 1) [[unlikely]] return zunStsBadSize;
-    if (pState->magic != RE_STATE_MAGIC) [[unlikely]] return zunStsBadRegExpState;
-    const RegExpPrepared* prepared = regexpPrepared(pState);
-    if (prepared->mark != RE_PREPARED_MARK || (pState->flags & RE_FLAG_GLOBAL) ||
-        pState->matchLimit / 4 < prepared->firstAttemptUnits)
-        return searchExportChecked(pSrc, srcLen, pState, pMatch, pNumMatch);
-    if (!prepared->literalProgram)
-        return srcLen <= kLineFrontMost ? searchExportUnhinted(pSrc, srcLen, pState, prepared, pMatch, pNumMatch)
-                                        : searchExportChecked(pSrc, srcLen, pState, pMatch, pNumMatch);
-    // The preparation checked node 0: a case-sensitive RE_CHAR, or an
-    // RE_STRING of one byte or more.
-    const RegExpNode& n = regexpNodes(pState)[0];
-    const bool one = n.opcode == RE_CHAR;
-    const u8* bytes = one ? reinterpret_cast<const u8*>(&n.arg1) : static_cast<const u8*>(n.data);
-    const int length = one ? 1 : n.arg2;
-    // A continuation byte first may occur inside a character of a UTF-8
-    // subject: the general pass finds the occurrence at a start.
-    if (pState->subjectFormat != 0 && (bytes[0] & 0xC0) == 0x80) [[unlikely]]
-        return searchExportChecked(pSrc, srcLen, pState, pMatch, pNumMatch);
-    const int at = findBytesInLine(pSrc, srcLen, bytes, length);
+// Answers of lineLiteralAnswer that need more registers than its own way.
+__attribute__((noinline)) ZunStatus lineLiteralAt(const u8* pSrc, int at, int length, ZunRegExpFind* pMatch,
+                                                  int* pNumMatch) {
     if (at < 0) {
         *pNumMatch = 0;
         return zunStsOk;
@@ -651,4 +626,64 @@ ZunStatus zunsRegExpFind_8u(const uint8_t* pSrc, int srcLen, ZunRegExpState* pSt
     pMatch[0].length = length;
     *pNumMatch = 1;
     return zunStsOk;
+}
+
+__attribute__((noinline)) ZunStatus lineLiteralCandidates(const u8* pSrc, u64 hits, const u8* bytes, int length,
+                                                          ZunRegExpFind* pMatch, int* pNumMatch) {
+    return lineLiteralAt(pSrc, firstWholeCandidate(pSrc, hits, bytes, length), length, pMatch, pNumMatch);
+}
+
+__attribute__((noinline)) ZunStatus lineLiteralLong(const u8* pSrc, int srcLen, const u8* bytes, int length,
+                                                    ZunRegExpFind* pMatch, int* pNumMatch) {
+    const int at = length == 1 ? findByte(pSrc, srcLen, bytes[0]) : findBytes(pSrc, srcLen, bytes, length);
+    return lineLiteralAt(pSrc, at, length, pMatch, pNumMatch);
+}
+
+// The answer for a program of one literal (length 1 or more) on a subject:
+// its first occurrence. Apart from the export so that the export reaches it
+// by a jump; a line with no candidate, the commonest, saves no registers.
+__attribute__((noinline)) ZunStatus lineLiteralAnswer(const u8* pSrc, int srcLen, const u8* bytes, int length,
+                                                      ZunRegExpFind* pMatch, int* pNumMatch) {
+    u64 hits;
+    if (length > srcLen) [[unlikely]] hits = 0;
+    else if (length == 1 || !endsUpToAWord(pSrc, srcLen, bytes, length, &hits)) [[unlikely]]
+        return lineLiteralLong(pSrc, srcLen, bytes, length, pMatch, pNumMatch);
+    if (hits != 0) return lineLiteralCandidates(pSrc, hits, bytes, length, pMatch, pNumMatch);
+    *pNumMatch = 0;
+    return zunStsOk;
+}
+
+// The export's search of a state whose prepared line literal does not
+// answer: as the export's arguments passed their checks.
+__attribute__((noinline)) ZunStatus searchExportOther(const u8* pSrc, int srcLen, ZunRegExpState* pState,
+                                                      ZunRegExpFind* pMatch, int* pNumMatch) {
+    const RegExpPrepared* prepared = regexpPrepared(pState);
+    if (prepared->mark != RE_PREPARED_MARK || (pState->flags & RE_FLAG_GLOBAL) ||
+        pState->matchLimit / 4 < prepared->firstAttemptUnits || prepared->literalProgram || srcLen > kLineFrontMost)
+        return searchExportChecked(pSrc, srcLen, pState, pMatch, pNumMatch);
+    return searchExportUnhinted(pSrc, srcLen, pState, prepared, pMatch, pNumMatch);
+}
+
+}  // namespace
+
+}  // namespace zun
+
+// The export answers a prepared program of one literal itself from the
+// prepared line literal, as searchPassChecked would answer it; every other
+// search goes on after the checks.
+ZunStatus zunsRegExpFind_8u(const uint8_t* pSrc, int srcLen, ZunRegExpState* pState, ZunRegExpFind* pMatch,
+                            int* pNumMatch) {
+    using namespace zun;
+    if (!pSrc || !pState || !pMatch || !pNumMatch) [[unlikely]] return zunStsNullPtr;
+    if (srcLen < 0) [[unlikely]] return zunStsBadLength;
+    if (*pNumMatch < 1) [[unlikely]] return zunStsBadSize;
+    if (pState->magic != RE_STATE_MAGIC) [[unlikely]] return zunStsBadRegExpState;
+    const RegExpPrepared* prepared = regexpPrepared(pState);
+    if (prepared->mark == RE_PREPARED_MARK) [[likely]] {
+        const RegExpLineLiteral& literal = prepared->lineLiteral;
+        if (((literal.formats >> (pState->subjectFormat != 0 ? 1 : 0)) & 1) && pState->matchLimit >= literal.leastLimit)
+            return lineLiteralAnswer(pSrc, srcLen, reinterpret_cast<const u8*>(pState) + literal.offset,
+                                     literal.length, pMatch, pNumMatch);
+    }
+    return searchExportOther(pSrc, srcLen, pState, pMatch, pNumMatch);
 }

@@ -76,6 +76,48 @@ inline u32 endsUnderABlock(const u8* s, int n, const u8* f, int m) {
     return first & (last >> (m - 1));
 }
 
+// The candidates of a source of up to 64 of them whose first and last bytes
+// equal the needle's (bit c for candidate c); false for a source of more,
+// which it leaves to the caller. 2 <= m <= n. Needs few registers, so that a
+// caller that mostly finds no candidate saves none.
+__attribute__((always_inline)) inline bool endsUpToAWord(const u8* s, int n, const u8* f, int m, u64* hits) {
+    if (n < 16) {
+        if (n < 4) {  // two or three bytes, one or two candidates
+            u64 h = 0;
+            for (int c = 0; c + m <= n; ++c) h |= u64(s[c] == f[0] && s[c + m - 1] == f[m - 1]) << c;
+            *hits = h;
+            return true;
+        }
+        *hits = endsUnderABlock(s, n, f, m);
+        return true;
+    }
+    const Vec first = broadcastByte(f[0]), last = broadcastByte(f[m - 1]);
+    const int cands = n - m + 1;
+    if (cands < 16) {
+        // Fewer candidates than lanes: first bytes from the first 16
+        // source bytes, last bytes from the last 16, where candidate c's
+        // last byte is lane c + 16 - cands.
+        *hits = equalMask(loadUnaligned(s), first) & equalMask(loadUnaligned(s + n - 16), last) >> (16 - cands);
+        return true;
+    }
+    if (cands > 64) return false;
+    // Four blocks placed to end inside the candidates (overlaps repeat bits).
+    const int top = cands - 16;
+    const int b1 = top < 16 ? top : 16, b2 = top < 32 ? top : 32, b3 = top < 48 ? top : 48;
+    *hits = u64(endsMask(s, 0, m, first, last)) | u64(endsMask(s, b1, m, first, last)) << b1 |
+            u64(endsMask(s, b2, m, first, last)) << b2 | u64(endsMask(s, b3, m, first, last)) << b3;
+    return true;
+}
+
+// The first candidate of `hits` that matches whole, -1 for none.
+inline int firstWholeCandidate(const u8* s, u64 hits, const u8* f, int m) {
+    for (; hits != 0; hits &= hits - 1) {
+        const int c = lowestBit64(hits);
+        if (candidateMatches(s + c, f, m)) return c;
+    }
+    return -1;
+}
+
 // What findBytesUpToAWord returns for a source of more than 64 candidates,
 // which it leaves to the caller.
 inline constexpr int kMoreThanAWord = -2;
@@ -85,40 +127,8 @@ __attribute__((always_inline)) inline int findBytesUpToAWord(const u8* s, int n,
     if (m == 0 || m > n) return -1;
     if (m == 1) return findByte(s, n, f[0]);
     u64 hits;
-    if (n < 16) {
-        if (n < 4) {  // two or three bytes
-            for (int c = 0; c + m <= n; ++c) {
-                int i = 0;
-                while (i < m && s[c + i] == f[i]) ++i;
-                if (i == m) return c;
-            }
-            return -1;
-        }
-        hits = endsUnderABlock(s, n, f, m);
-    } else {
-        const Vec first = broadcastByte(f[0]), last = broadcastByte(f[m - 1]);
-        const int cands = n - m + 1;
-        if (cands < 16) {
-            // Fewer candidates than lanes: first bytes from the first 16
-            // source bytes, last bytes from the last 16, where candidate c's
-            // last byte is lane c + 16 - cands.
-            hits = equalMask(loadUnaligned(s), first) & equalMask(loadUnaligned(s + n - 16), last) >> (16 - cands);
-        } else if (cands <= 64) {
-            // Four blocks placed to end inside the candidates (overlaps
-            // repeat bits).
-            const int top = cands - 16;
-            const int b1 = top < 16 ? top : 16, b2 = top < 32 ? top : 32, b3 = top < 48 ? top : 48;
-            hits = u64(endsMask(s, 0, m, first, last)) | u64(endsMask(s, b1, m, first, last)) << b1 |
-                   u64(endsMask(s, b2, m, first, last)) << b2 | u64(endsMask(s, b3, m, first, last)) << b3;
-        } else {
-            return kMoreThanAWord;
-        }
-    }
-    for (; hits != 0; hits &= hits - 1) {
-        const int c = lowestBit64(hits);
-        if (candidateMatches(s + c, f, m)) return c;
-    }
-    return -1;
+    if (!endsUpToAWord(s, n, f, m, &hits)) return kMoreThanAWord;
+    return firstWholeCandidate(s, hits, f, m);
 }
 
 // findBytes, for one line of text.
