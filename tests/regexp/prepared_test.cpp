@@ -340,3 +340,100 @@ TEST(PreparedSearchData, ForeignAndFailedStatesKeepTheirStatuses) {
 }
 
 }  // namespace
+
+namespace {
+
+// The export's answer, the subject ending right before a guard page.
+zuntest::SearchResult exportSearch(ZunRegExpState* state, const std::string& subject, int capacity) {
+    zuntest::GuardedBuffer buffer(subject.size() + 1);
+    const uint8_t* p = buffer.placeAtEnd(subject.data(), subject.size());
+    std::vector<ZunRegExpFind> records(size_t(capacity) + 1);
+    int n = capacity;
+    const ZunStatus status = zunsRegExpFind_8u(p, int(subject.size()), state, records.data(), &n);
+    if (status < 0) return {status, ""};
+    return {status, zuntest::describe(p, records.data(), n)};
+}
+
+}  // namespace
+
+// The line literal holds the program's literal and exactly the formats and
+// match limits for which the first occurrence is the answer, told here from
+// the program and not from the function that fills it.
+TEST(PreparedSearchData, LineLiteralHoldsTheLiteralAndWhereItAnswers) {
+    struct Case {
+        const char* pattern;
+        const char* options;
+        const char* literal;  // nullptr: no line literal
+        uint32_t formats;
+    };
+    const Case cases[] = {
+        {"Holmes", "", "Holmes", 3},        {"H", "", "H", 3},          {"\xA9", "", "\xA9", 1},
+        {"\xA9x", "", "\xA9x", 1},          {"\xC3\xA9", "", "\xC3\xA9", 3}, {"Holmes", "g", nullptr, 0},
+        {"Holmes", "i", nullptr, 0},        {"H", "gi", nullptr, 0},    {"Hol+mes", "", nullptr, 0},
+        {"(Holmes)", "", nullptr, 0},       {"a|b", "", nullptr, 0},    {"(?:Holmes)", "m", "Holmes", 3},
+    };
+    for (const Case& c : cases) {
+        Compiled re(c.pattern, c.options);
+        ASSERT_EQ(re.status(), zunStsOk) << c.pattern;
+        const ZunRegExpState* state = re.state();
+        const zun::RegExpLineLiteral& line = zun::regexpPrepared(state)->lineLiteral;
+        const std::string what = std::string("pattern \"") + c.pattern + "\" options \"" + c.options + "\"";
+        if (!c.literal) {
+            EXPECT_EQ(line.length, 0) << what;
+            EXPECT_EQ(line.formats, 0u) << what;
+            continue;
+        }
+        ASSERT_EQ(line.length, int(std::strlen(c.literal))) << what;
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(state) + line.offset, size_t(line.length)), c.literal)
+            << what;
+        EXPECT_EQ(line.formats, c.formats) << what;
+        const int32_t units = zun::regexpFirstAttemptUnits(zun::regexpNodes(state), state->programLength);
+        for (int32_t limit = 4 * units - 9; limit <= 4 * units + 9; ++limit)
+            EXPECT_EQ(limit >= line.leastLimit, limit / 4 >= units) << what << " limit " << limit;
+    }
+}
+
+// The export's one-literal answer equals the search that works everything
+// out per call, and the export of a state whose prepared data is not there,
+// for every format, match limits around the least one, lines shorter and
+// longer than a word of candidates and literals that may occur inside a
+// character.
+TEST(PreparedSearchData, ExportLineLiteralAnswersAsThePerCallSearch) {
+    std::mt19937 rng(7);
+    static const char* const literals[] = {"Holmes", "H", "\xA9", "\xA9" "a", "\xC3\xA9", "ab", "aab", "zz", "a\nb"};
+    static const char* const options[] = {"", "", "g", "m"};
+    static const char* const pieces[] = {"a", "b", "ab", "H", "Holmes", "Holme", "\xC3\xA9", "\xA9", "\n", "zz", " "};
+    int found = 0;
+    for (const char* literal : literals) {
+        for (const char* opts : options) {
+            Compiled re(literal, opts);
+            ASSERT_EQ(re.status(), zunStsOk) << literal;
+            const int32_t units = zun::regexpFirstAttemptUnits(zun::regexpNodes(re.state()), re.state()->programLength);
+            const int limits[] = {10000, 4 * units, 4 * units - 1, 4 * units - 4, 0};
+            for (int s = 0; s < 200; ++s) {
+                std::string subject;
+                const int pieceCount = int(rng() % (s % 2 ? 40u : 8u));
+                for (int i = 0; i < pieceCount; ++i) subject += pieces[rng() % 11];
+                const int format = int(rng() % 2);
+                const int limit = limits[rng() % 5];
+                const int capacity = 1 + int(rng() % 3);
+                zunsRegExpSetFormat(format, re.state());
+                zunsRegExpSetMatchLimit(limit, re.state());
+                const std::string what = std::string("literal \"") + literal + "\" options \"" + opts + "\" format " +
+                                         std::to_string(format) + " limit " + std::to_string(limit) +
+                                         " subject \"" + subject + "\"";
+                const auto perCall =
+                    searchUsing(re.state(), subject, capacity, zun::RE_SHORTCUTS_ALL & ~zun::RE_SHORTCUT_PREPARED);
+                ASSERT_EQ(exportSearch(re.state(), subject, capacity), perCall) << what;
+                // Without the prepared mark the export works it all out per call.
+                auto* prepared = reinterpret_cast<zun::RegExpPrepared*>(re.state()->prepared);
+                prepared->mark = 0;
+                const auto unprepared = exportSearch(re.state(), subject, capacity);
+                prepared->mark = zun::RE_PREPARED_MARK;
+                ASSERT_EQ(unprepared, perCall) << what << " (unprepared)";
+                found += perCall.status == zunStsOk && !perCall.records.empty();
+            }
+        }
+    }
+    EXPECT_GT(found, 1000);
+}
