@@ -635,15 +635,16 @@ __attribute__((noinline)) ZunStatus lineLiteralCandidates(const u8* pSrc, u64 hi
 
 __attribute__((noinline)) ZunStatus lineLiteralLong(const u8* pSrc, int srcLen, const u8* bytes, int length,
                                                     ZunRegExpFind* pMatch, int* pNumMatch) {
-    const int at = length == 1 ? findByte(pSrc, srcLen, bytes[0]) : findBytes(pSrc, srcLen, bytes, length);
+    const int at = length == 1 ? findByte(pSrc, srcLen, bytes[0]) : findBytesOverAWord(pSrc, srcLen, bytes, length);
     return lineLiteralAt(pSrc, at, length, pMatch, pNumMatch);
 }
 
 // The answer for a program of one literal (length 1 or more) on a subject:
 // its first occurrence. Apart from the export so that the export reaches it
-// by a jump; a line with no candidate, the commonest, saves no registers.
-__attribute__((noinline)) ZunStatus lineLiteralAnswer(const u8* pSrc, int srcLen, const u8* bytes, int length,
-                                                      ZunRegExpFind* pMatch, int* pNumMatch) {
+// by a jump; a line with no candidate, the commonest, saves few registers.
+// The arguments stand where the export has its own.
+__attribute__((noinline)) ZunStatus lineLiteralAnswer(const u8* pSrc, int srcLen, const u8* bytes,
+                                                      ZunRegExpFind* pMatch, int* pNumMatch, int length) {
     u64 hits;
     if (length > srcLen) [[unlikely]] hits = 0;
     else if (length == 1 || !endsUpToAWord(pSrc, srcLen, bytes, length, &hits)) [[unlikely]]
@@ -682,8 +683,8 @@ ZunStatus zunsRegExpFind_8u(const uint8_t* pSrc, int srcLen, ZunRegExpState* pSt
     if (prepared->mark == RE_PREPARED_MARK) [[likely]] {
         const RegExpLineLiteral& literal = prepared->lineLiteral;
         if (((literal.formats >> (pState->subjectFormat != 0 ? 1 : 0)) & 1) && pState->matchLimit >= literal.leastLimit)
-            return lineLiteralAnswer(pSrc, srcLen, reinterpret_cast<const u8*>(pState) + literal.offset,
-                                     literal.length, pMatch, pNumMatch);
+            return lineLiteralAnswer(pSrc, srcLen, reinterpret_cast<const u8*>(pState) + literal.offset, pMatch,
+                                     pNumMatch, literal.length);
     }
     return searchExportOther(pSrc, srcLen, pState, pMatch, pNumMatch);
 }

@@ -5,7 +5,8 @@
 // lines, give one word of candidates whose first and last bytes match in a
 // few vector steps with no branch on the length, where findBytesShort's steps
 // of 32 and 16 candidates branch on it; inline, to save the call as well.
-// Longer sources go to findBytes. The candidate checks are shared with
+// Up to 128 candidates take two such words, one at each end of the source;
+// longer sources go to findBytes. The candidate checks are shared with
 // find.cpp. No load leaves the source or the needle.
 #pragma once
 
@@ -131,10 +132,27 @@ __attribute__((always_inline)) inline int findBytesUpToAWord(const u8* s, int n,
     return firstWholeCandidate(s, hits, f, m);
 }
 
+// findBytes for a source of more than 64 candidates: up to 128 as a window
+// of 64 candidates at each end (a hit of the first window comes before every
+// hit of the second that the first does not hold too), more by findBytes.
+inline int findBytesOverAWord(const u8* s, int n, const u8* f, int m) {
+    const int cands = n - m + 1;
+    if (cands > 128) return findBytes(s, n, f, m);
+    const int window = 64 + m - 1;  // the source of 64 candidates
+    u64 hits;
+    endsUpToAWord(s, window, f, m, &hits);
+    const int at = firstWholeCandidate(s, hits, f, m);
+    if (at >= 0) return at;
+    const u8* tail = s + cands - 64;
+    endsUpToAWord(tail, window, f, m, &hits);
+    const int later = firstWholeCandidate(tail, hits, f, m);
+    return later < 0 ? -1 : cands - 64 + later;
+}
+
 // findBytes, for one line of text.
 __attribute__((always_inline)) inline int findBytesInLine(const u8* s, int n, const u8* f, int m) {
     const int at = findBytesUpToAWord(s, n, f, m);
-    return at != kMoreThanAWord ? at : findBytes(s, n, f, m);
+    return at != kMoreThanAWord ? at : findBytesOverAWord(s, n, f, m);
 }
 
 }  // namespace zun
