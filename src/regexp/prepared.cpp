@@ -124,7 +124,7 @@ int32_t regexpFirstAttemptUnits(const RegExpNode* nodes, int32_t programLength) 
 }
 
 void regexpStateLineLiteral(const ZunRegExpState* state, RegExpLineLiteral* literal) {
-    *literal = RegExpLineLiteral{0, 0, 0, 0};
+    *literal = RegExpLineLiteral{0, 0, {INT32_MAX, INT32_MAX}};
     if (!regexpIsLiteralProgram(state) || (state->flags & RE_FLAG_GLOBAL)) return;
     const RegExpNode& n = regexpNodes(state)[0];
     const u8* bytes = n.opcode == RE_CHAR ? reinterpret_cast<const u8*>(&n.arg1)  // the low byte of arg1
@@ -135,10 +135,11 @@ void regexpStateLineLiteral(const ZunRegExpState* state, RegExpLineLiteral* lite
     // the units: limit >= 4 * units for units of one or more (as they are),
     // limit >= 4 * units - 3 otherwise.
     const int32_t units = regexpFirstAttemptUnits(regexpNodes(state), state->programLength);
-    literal->leastLimit = units >= 1 ? 4 * units : 4 * units - 3;
+    const int32_t above = units >= 1 ? 4 * units - 1 : 4 * units - 4;
+    literal->limitAbove[0] = above;
     // In a UTF-8 subject a continuation byte first may occur inside a
     // character: the pass finds the occurrence at a start.
-    literal->formats = (bytes[0] & 0xC0) == 0x80 ? 1u : 3u;
+    literal->limitAbove[1] = (bytes[0] & 0xC0) == 0x80 ? INT32_MAX : above;
 }
 
 void regexpPrepare(ZunRegExpState* state) {

@@ -14,14 +14,13 @@ inline constexpr u32 RE_PREPARED_MARK = 0x70724570;  // "pErp": the room holds p
 
 // The export's answer for a program of one case-sensitive literal, in one
 // place so that a line search reads it at once: the literal's bytes (as an
-// offset into the state, which holds them) and length, the subject formats
-// whose answer is the literal's first occurrence, and the least match limit
-// whose allowance covers the first attempt.
+// offset into the state, which holds them) and length, and for each subject
+// format the match limits whose allowance covers the first attempt, where
+// the answer is the literal's first occurrence at a start.
 struct RegExpLineLiteral {
-    int32_t offset;      // of the literal's first byte from the start of the state
-    int32_t length;      // bytes of the literal, 0 for any other program
-    int32_t leastLimit;  // match limits below this leave the answer to the pass
-    u32 formats;         // bit f: the answer holds for subject format f
+    int32_t offset;         // of the literal's first byte from the start of the state
+    int32_t length;         // bytes of the literal, 0 for any other program
+    int32_t limitAbove[2];  // by subject format: the answer holds for limits above this; INT32_MAX never
 };
 
 struct RegExpPrepared {

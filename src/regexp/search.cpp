@@ -682,7 +682,7 @@ ZunStatus zunsRegExpFind_8u(const uint8_t* pSrc, int srcLen, ZunRegExpState* pSt
     const RegExpPrepared* prepared = regexpPrepared(pState);
     if (prepared->mark == RE_PREPARED_MARK) [[likely]] {
         const RegExpLineLiteral& literal = prepared->lineLiteral;
-        if (((literal.formats >> (pState->subjectFormat != 0 ? 1 : 0)) & 1) && pState->matchLimit >= literal.leastLimit)
+        if (pState->matchLimit > literal.limitAbove[pState->subjectFormat != 0 ? 1 : 0])
             return lineLiteralAnswer(pSrc, srcLen, reinterpret_cast<const u8*>(pState) + literal.offset, pMatch,
                                      pNumMatch, literal.length);
     }

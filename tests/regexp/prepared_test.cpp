@@ -364,7 +364,7 @@ TEST(PreparedSearchData, LineLiteralHoldsTheLiteralAndWhereItAnswers) {
         const char* pattern;
         const char* options;
         const char* literal;  // nullptr: no line literal
-        uint32_t formats;
+        uint32_t formats;  // bit f: the first occurrence answers in subject format f
     };
     const Case cases[] = {
         {"Holmes", "", "Holmes", 3},        {"H", "", "H", 3},          {"\xA9", "", "\xA9", 1},
@@ -380,16 +380,23 @@ TEST(PreparedSearchData, LineLiteralHoldsTheLiteralAndWhereItAnswers) {
         const std::string what = std::string("pattern \"") + c.pattern + "\" options \"" + c.options + "\"";
         if (!c.literal) {
             EXPECT_EQ(line.length, 0) << what;
-            EXPECT_EQ(line.formats, 0u) << what;
+            EXPECT_EQ(line.limitAbove[0], INT32_MAX) << what;
+            EXPECT_EQ(line.limitAbove[1], INT32_MAX) << what;
             continue;
         }
         ASSERT_EQ(line.length, int(std::strlen(c.literal))) << what;
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(state) + line.offset, size_t(line.length)), c.literal)
             << what;
-        EXPECT_EQ(line.formats, c.formats) << what;
         const int32_t units = zun::regexpFirstAttemptUnits(zun::regexpNodes(state), state->programLength);
-        for (int32_t limit = 4 * units - 9; limit <= 4 * units + 9; ++limit)
-            EXPECT_EQ(limit >= line.leastLimit, limit / 4 >= units) << what << " limit " << limit;
+        for (int format = 0; format < 2; ++format) {
+            if (!(c.formats >> format & 1)) {
+                EXPECT_EQ(line.limitAbove[format], INT32_MAX) << what << " format " << format;
+                continue;
+            }
+            for (int32_t limit = 4 * units - 9; limit <= 4 * units + 9; ++limit)
+                EXPECT_EQ(limit > line.limitAbove[format], limit / 4 >= units)
+                    << what << " format " << format << " limit " << limit;
+        }
     }
 }
 
