@@ -123,23 +123,30 @@ int32_t regexpFirstAttemptUnits(const RegExpNode* nodes, int32_t programLength) 
     return 2 * (1 + 2 * most + 2);
 }
 
-void regexpStateLineLiteral(const ZunRegExpState* state, RegExpLineLiteral* literal) {
-    *literal = RegExpLineLiteral{0, 0, {INT32_MAX, INT32_MAX}};
-    if (!regexpIsLiteralProgram(state) || (state->flags & RE_FLAG_GLOBAL)) return;
-    const RegExpNode& n = regexpNodes(state)[0];
-    const u8* bytes = n.opcode == RE_CHAR ? reinterpret_cast<const u8*>(&n.arg1)  // the low byte of arg1
-                                          : static_cast<const u8*>(n.data);
-    literal->offset = int32_t(bytes - reinterpret_cast<const u8*>(state));
-    literal->length = n.opcode == RE_CHAR ? 1 : n.arg2;
+void regexpStateLineFacts(const ZunRegExpState* state, RegExpLineFacts* facts) {
+    *facts = RegExpLineFacts{0, 0, {INT32_MAX, INT32_MAX}, INT32_MAX};
+    if (state->flags & RE_FLAG_GLOBAL) return;
     // The first attempt needs limit / 4 (rounded toward zero) of at least
     // the units: limit >= 4 * units for units of one or more (as they are),
     // limit >= 4 * units - 3 otherwise.
-    const int32_t units = regexpFirstAttemptUnits(regexpNodes(state), state->programLength);
+    const RegExpNode* nodes = regexpNodes(state);
+    const int32_t units = regexpFirstAttemptUnits(nodes, state->programLength);
     const int32_t above = units >= 1 ? 4 * units - 1 : 4 * units - 4;
-    literal->limitAbove[0] = above;
+    if (!regexpIsLiteralProgram(state)) {
+        if (state->requiredLiteral < 0 && state->searchMode == RE_SEARCH_NONE &&
+            regexpProgramFacts(nodes, state->programLength, state->flags).anchorMode == RE_ANCHOR_NONE)
+            facts->frontAbove = above;
+        return;
+    }
+    const RegExpNode& n = nodes[0];
+    const u8* bytes = n.opcode == RE_CHAR ? reinterpret_cast<const u8*>(&n.arg1)  // the low byte of arg1
+                                          : static_cast<const u8*>(n.data);
+    facts->offset = int32_t(bytes - reinterpret_cast<const u8*>(state));
+    facts->length = n.opcode == RE_CHAR ? 1 : n.arg2;
+    facts->literalAbove[0] = above;
     // In a UTF-8 subject a continuation byte first may occur inside a
     // character: the pass finds the occurrence at a start.
-    literal->limitAbove[1] = (bytes[0] & 0xC0) == 0x80 ? INT32_MAX : above;
+    facts->literalAbove[1] = (bytes[0] & 0xC0) == 0x80 ? INT32_MAX : above;
 }
 
 void regexpPrepare(ZunRegExpState* state) {
@@ -153,7 +160,7 @@ void regexpPrepare(ZunRegExpState* state) {
     prepared->firstAttemptUnits = regexpFirstAttemptUnits(nodes, state->programLength);
     prepared->literalProgram = regexpIsLiteralProgram(state) ? 1 : 0;
     prepared->runAutomaton = regexpHasRunAutomaton(state) ? 1 : 0;
-    regexpStateLineLiteral(state, &prepared->lineLiteral);
+    regexpStateLineFacts(state, &prepared->lineFacts);
     prepared->firstSeparator = -1;
     for (int32_t i = 0; i < state->programLength && prepared->firstSeparator < 0; ++i)
         if (nodes[i].opcode == RE_ALT_END && nodes[i].arg1 == 0) prepared->firstSeparator = i;

@@ -12,20 +12,23 @@ namespace zun {
 
 inline constexpr u32 RE_PREPARED_MARK = 0x70724570;  // "pErp": the room holds prepared data
 
-// The export's answer for a program of one case-sensitive literal, in one
-// place so that a line search reads it at once: the literal's bytes (as an
-// offset into the state, which holds them) and length, and for each subject
-// format the match limits whose allowance covers the first attempt, where
-// the answer is the literal's first occurrence at a start.
-struct RegExpLineLiteral {
-    int32_t offset;         // of the literal's first byte from the start of the state
-    int32_t length;         // bytes of the literal, 0 for any other program
-    int32_t limitAbove[2];  // by subject format: the answer holds for limits above this; INT32_MAX never
+// What the export reads first on a line, in one place so that it decides at
+// once: for a program of one case-sensitive literal, the literal's bytes (as
+// an offset into the state, which holds them), its length and, by subject
+// format, the match limits whose allowance covers the first attempt, where
+// the answer is the literal's first occurrence at a start; for a program
+// without literal hints and anchor, the limits for which the export's front
+// (the start filter and the barrier) may answer first.
+struct RegExpLineFacts {
+    int32_t offset;           // of the literal's first byte from the start of the state
+    int32_t length;           // bytes of the literal, 0 for any other program
+    int32_t literalAbove[2];  // by subject format: the answer holds for limits above this; INT32_MAX never
+    int32_t frontAbove;       // the front may answer for limits above this; INT32_MAX never
 };
 
 struct RegExpPrepared {
     u32 mark;                     // RE_PREPARED_MARK once prepared
-    RegExpLineLiteral lineLiteral;  // all zero unless the program is one literal
+    RegExpLineFacts lineFacts;
     int32_t groupSlots;           // group records a search needs (regexpGroupSlots)
     int32_t cutAllowed;           // the required-literal cut is safe for this program
     int32_t anchorMode;           // 0 every position, 1 line starts, 2 the start only
@@ -83,8 +86,8 @@ bool regexpHasRunAutomaton(const ZunRegExpState* state);
 // The program is one case-sensitive RE_CHAR or RE_STRING.
 bool regexpIsLiteralProgram(const ZunRegExpState* state);
 
-// The line-literal facts of the state, worked out from the program.
-void regexpStateLineLiteral(const ZunRegExpState* state, RegExpLineLiteral* literal);
+// The line facts of the state, worked out from the program.
+void regexpStateLineFacts(const ZunRegExpState* state, RegExpLineFacts* facts);
 
 // Fills the prepared room of a freshly compiled state.
 void regexpPrepare(ZunRegExpState* state);

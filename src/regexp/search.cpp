@@ -568,25 +568,23 @@ __attribute__((noinline)) ZunStatus searchExportChecked(const u8* pSrc, int srcL
 // more than the pass's set-up the front saves.
 constexpr int kLineFrontMost = 256;
 
-// The export's search of a prepared state whose program is not one literal.
-// Without a literal hint and an anchor, the pass begins with the first start
-// the filter lets through and the barrier's first look from there; where
-// either answers that nothing matches, so does this, at the cost of those two
-// scans alone. (Otherwise the pass runs whole and does them again.) The
-// caller has checked the prepared mark, the allowance for a first attempt
-// and that the state is not global.
-__attribute__((noinline)) ZunStatus searchExportUnhinted(const u8* pSrc, int srcLen, ZunRegExpState* pState,
-                                                         const RegExpPrepared* prepared, ZunRegExpFind* pMatch,
-                                                         int* pNumMatch) {
-    if (pState->requiredLiteral < 0 && pState->searchMode == RE_SEARCH_NONE && prepared->anchorMode == RE_ANCHOR_NONE) {
-        const bool utf8 = pState->subjectFormat != 0;
-        const int at = firstStart(&prepared->filter[utf8 ? 1 : 0], pSrc, srcLen, utf8);
-        if (at < 0 || (prepared->barrier.usable &&
-                       regexpBarrierRulesOut(&prepared->barrier, pSrc + at, srcLen - at,
-                                             int64_t(pState->matchLimit / 4) - 1))) {
-            *pNumMatch = 0;
-            return zunStsOk;
-        }
+// The export's front for a prepared state whose program is neither one
+// literal nor has literal hints or an anchor, on a subject of a line's
+// length: the pass begins with the first start the filter lets through and
+// the barrier's first look from there; where either answers that nothing
+// matches, so does this, at the cost of those two scans alone. (Otherwise the
+// pass runs whole and does them again.) The caller has checked, through the
+// line facts, the prepared data, the allowance for a first attempt and that
+// the state is not global.
+__attribute__((noinline)) ZunStatus searchExportFront(const u8* pSrc, int srcLen, ZunRegExpState* pState,
+                                                      ZunRegExpFind* pMatch, int* pNumMatch) {
+    const RegExpPrepared* prepared = regexpPrepared(pState);
+    const bool utf8 = pState->subjectFormat != 0;
+    const int at = firstStart(&prepared->filter[utf8 ? 1 : 0], pSrc, srcLen, utf8);
+    if (at < 0 || (prepared->barrier.usable && regexpBarrierRulesOut(&prepared->barrier, pSrc + at, srcLen - at,
+                                                                     int64_t(pState->matchLimit / 4) - 1))) {
+        *pNumMatch = 0;
+        return zunStsOk;
     }
     return searchExportChecked(pSrc, srcLen, pState, pMatch, pNumMatch);
 }
@@ -654,17 +652,6 @@ __attribute__((noinline)) ZunStatus lineLiteralAnswer(const u8* pSrc, int srcLen
     return zunStsOk;
 }
 
-// The export's search of a state whose prepared line literal does not
-// answer: as the export's arguments passed their checks.
-__attribute__((noinline)) ZunStatus searchExportOther(const u8* pSrc, int srcLen, ZunRegExpState* pState,
-                                                      ZunRegExpFind* pMatch, int* pNumMatch) {
-    const RegExpPrepared* prepared = regexpPrepared(pState);
-    if (prepared->mark != RE_PREPARED_MARK || (pState->flags & RE_FLAG_GLOBAL) ||
-        pState->matchLimit / 4 < prepared->firstAttemptUnits || prepared->literalProgram || srcLen > kLineFrontMost)
-        return searchExportChecked(pSrc, srcLen, pState, pMatch, pNumMatch);
-    return searchExportUnhinted(pSrc, srcLen, pState, prepared, pMatch, pNumMatch);
-}
-
 }  // namespace
 
 }  // namespace zun
@@ -681,10 +668,13 @@ ZunStatus zunsRegExpFind_8u(const uint8_t* pSrc, int srcLen, ZunRegExpState* pSt
     if (pState->magic != RE_STATE_MAGIC) [[unlikely]] return zunStsBadRegExpState;
     const RegExpPrepared* prepared = regexpPrepared(pState);
     if (prepared->mark == RE_PREPARED_MARK) [[likely]] {
-        const RegExpLineLiteral& literal = prepared->lineLiteral;
-        if (pState->matchLimit > literal.limitAbove[pState->subjectFormat != 0 ? 1 : 0])
-            return lineLiteralAnswer(pSrc, srcLen, reinterpret_cast<const u8*>(pState) + literal.offset, pMatch,
-                                     pNumMatch, literal.length);
+        const RegExpLineFacts& facts = prepared->lineFacts;
+        const int32_t limit = pState->matchLimit;
+        if (limit > facts.literalAbove[pState->subjectFormat != 0 ? 1 : 0])
+            return lineLiteralAnswer(pSrc, srcLen, reinterpret_cast<const u8*>(pState) + facts.offset, pMatch,
+                                     pNumMatch, facts.length);
+        if (srcLen <= kLineFrontMost && limit > facts.frontAbove)
+            return searchExportFront(pSrc, srcLen, pState, pMatch, pNumMatch);
     }
-    return searchExportOther(pSrc, srcLen, pState, pMatch, pNumMatch);
+    return searchExportChecked(pSrc, srcLen, pState, pMatch, pNumMatch);
 }

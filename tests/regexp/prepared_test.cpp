@@ -376,12 +376,12 @@ TEST(PreparedSearchData, LineLiteralHoldsTheLiteralAndWhereItAnswers) {
         Compiled re(c.pattern, c.options);
         ASSERT_EQ(re.status(), zunStsOk) << c.pattern;
         const ZunRegExpState* state = re.state();
-        const zun::RegExpLineLiteral& line = zun::regexpPrepared(state)->lineLiteral;
+        const zun::RegExpLineFacts& line = zun::regexpPrepared(state)->lineFacts;
         const std::string what = std::string("pattern \"") + c.pattern + "\" options \"" + c.options + "\"";
         if (!c.literal) {
             EXPECT_EQ(line.length, 0) << what;
-            EXPECT_EQ(line.limitAbove[0], INT32_MAX) << what;
-            EXPECT_EQ(line.limitAbove[1], INT32_MAX) << what;
+            EXPECT_EQ(line.literalAbove[0], INT32_MAX) << what;
+            EXPECT_EQ(line.literalAbove[1], INT32_MAX) << what;
             continue;
         }
         ASSERT_EQ(line.length, int(std::strlen(c.literal))) << what;
@@ -390,13 +390,41 @@ TEST(PreparedSearchData, LineLiteralHoldsTheLiteralAndWhereItAnswers) {
         const int32_t units = zun::regexpFirstAttemptUnits(zun::regexpNodes(state), state->programLength);
         for (int format = 0; format < 2; ++format) {
             if (!(c.formats >> format & 1)) {
-                EXPECT_EQ(line.limitAbove[format], INT32_MAX) << what << " format " << format;
+                EXPECT_EQ(line.literalAbove[format], INT32_MAX) << what << " format " << format;
                 continue;
             }
             for (int32_t limit = 4 * units - 9; limit <= 4 * units + 9; ++limit)
-                EXPECT_EQ(limit > line.limitAbove[format], limit / 4 >= units)
+                EXPECT_EQ(limit > line.literalAbove[format], limit / 4 >= units)
                     << what << " format " << format << " limit " << limit;
         }
+    }
+}
+
+// The front of start filter and barrier is left to programs without a
+// literal answer, literal hints or anchor, and to searches that are not
+// global, at the limits that allow the literal's answer too.
+TEST(PreparedSearchData, LineFrontIsLeftToUnhintedUnanchoredPrograms) {
+    struct Case {
+        const char* pattern;
+        const char* options;
+        bool front;
+    };
+    const Case cases[] = {
+        {"\\b\\w+ly\\b", "", true}, {"[0-9]+", "", true},     {"[0-9]+", "g", false}, {"Holmes", "", false},
+        {"^[0-9]+", "", false},       {"\\A\\w", "", false},   {"Holmes|Watson", "", false},
+        {"\\w+Holmes", "", false},
+    };
+    for (const Case& c : cases) {
+        Compiled re(c.pattern, c.options);
+        ASSERT_EQ(re.status(), zunStsOk) << c.pattern;
+        const ZunRegExpState* state = re.state();
+        const zun::RegExpLineFacts& line = zun::regexpPrepared(state)->lineFacts;
+        const std::string what = std::string("pattern \"") + c.pattern + "\" options \"" + c.options + "\"";
+        ASSERT_EQ(line.frontAbove != INT32_MAX, c.front) << what;
+        if (!c.front) continue;
+        const int32_t units = zun::regexpFirstAttemptUnits(zun::regexpNodes(state), state->programLength);
+        for (int32_t limit = 4 * units - 9; limit <= 4 * units + 9; ++limit)
+            EXPECT_EQ(limit > line.frontAbove, limit / 4 >= units) << what << " limit " << limit;
     }
 }
 
@@ -443,4 +471,38 @@ TEST(PreparedSearchData, ExportLineLiteralAnswersAsThePerCallSearch) {
         }
     }
     EXPECT_GT(found, 1000);
+}
+
+// Every program through the export, whose line facts pick the literal's
+// answer, the front of start filter and barrier, or the pass: the same
+// answers as the search that works everything out per call.
+TEST(PreparedSearchData, ExportAnswersAsThePerCallSearchForAnyProgram) {
+    std::mt19937 rng(11);
+    static const char* const options[] = {"", "g", "i", "m"};
+    static const int limits[] = {10000, 10000, 0, 8, 24, 40};
+    int fronts = 0;
+    int aborted = 0;
+    for (int iteration = 0; iteration < 2000; ++iteration) {
+        const std::string pattern = randomPattern(rng);
+        const char* opts = options[rng() % 4];
+        Compiled re(pattern, opts);
+        if (re.status() != zunStsOk) continue;
+        fronts += zun::regexpPrepared(re.state())->lineFacts.frontAbove != INT32_MAX;
+        for (int s = 0; s < 6; ++s) {
+            const std::string subject = randomSubject(rng, s < 4 ? 8 : 150);
+            const int format = int(rng() % 2);
+            const int limit = limits[rng() % 6];
+            const int capacity = 1 + int(rng() % 4);
+            zunsRegExpSetFormat(format, re.state());
+            zunsRegExpSetMatchLimit(limit, re.state());
+            const auto perCall =
+                searchUsing(re.state(), subject, capacity, zun::RE_SHORTCUTS_ALL & ~zun::RE_SHORTCUT_PREPARED);
+            ASSERT_EQ(exportSearch(re.state(), subject, capacity), perCall)
+                << "pattern \"" << pattern << "\" options \"" << opts << "\" format " << format << " limit " << limit
+                << " subject \"" << subject << "\"";
+            aborted += perCall.status == zunStsMatchLimitExceeded;
+        }
+    }
+    EXPECT_GT(fronts, 200);
+    EXPECT_GT(aborted, 100);
 }
