@@ -8,6 +8,7 @@
 // switched by its own bit.
 #include "regexp/caseless_find.h"
 #include "regexp/linear_attempt.h"
+#include "regexp/literal_barrier_skip.h"
 #include "regexp/match.h"
 #include "regexp/start_filter.h"
 #include "string/find.h"
@@ -67,7 +68,7 @@ int regexpExec(const u8* p, int remaining, RegExpMatchContext* ctx, RegExpAnchor
     for (;;) {
         if (barrier) {
             const u8* at = p;
-            if (!regexpBarrierSkip(barrier, ctx, anchorMode, &p, &remaining)) break;
+            if (!regexpBarrierSkipAt(barrier, ctx, anchorMode, &p, &remaining)) break;
             if (p != at && filter && !skipToCandidate(filter, ctx, &p, &remaining)) break;
             if (p != at && propertyStart && !regexpPropertyStartSkip(propertyStart, ctx, &p, &remaining)) break;
         }
