@@ -117,6 +117,18 @@ inline int firstStart(const RegExpStartFilter* filter, const u8* p, int len, boo
     }
 }
 
+// firstStart with the byte filter's answers that need no scan told first:
+// an empty stretch holds no start it lets through, and a first byte that
+// passes is the first start (the scan counts a class not asked yet as
+// passing, and so does this).
+inline int firstStartHinted(const RegExpStartFilter* filter, const u8* p, int len, bool utf8) {
+    if (filter->kind == RE_FILTER_BYTES) {
+        if (len == 0) return -1;
+        if (filter->member[p[0]] != 0) return 0;
+    }
+    return firstStart(filter, p, len, utf8);
+}
+
 void copyRecords(const RegExpMatchContext& ctx, int32_t first, int32_t count, ZunRegExpFind* out) {
     for (int32_t i = 0; i < count; ++i) {
         out[i].start = ctx.captures[first + i].start;
@@ -505,7 +517,7 @@ __attribute__((always_inline)) inline ZunStatus searchHinted(const u8* pSrc, int
 
     if ((shortcuts & RE_SHORTCUT_FIRST_START) && facts.anchorMode == RE_ANCHOR_NONE &&
         depthLeft >= (prepared ? prepared->firstAttemptUnits : regexpFirstAttemptUnits(nodes, programLength))) {
-        const int at = firstStart(startFilter, stretch, len, utf8);
+        const int at = firstStartHinted(startFilter, stretch, len, utf8);
         if (at < 0) {
             *pNumMatch = 0;
             return zunStsOk;
