@@ -8,6 +8,7 @@
 
 #include <random>
 #include <string>
+#include <vector>
 
 #include "regexp/match_support.h"
 
@@ -59,7 +60,11 @@ TEST(SearchDriverFront, FrontsKeepThePlainAnswersAndAborts) {
         {"[a-z]+\\.com", ""},
         {"\\d+@", ""},
     };
-    static const int limits[] = {0, 1, 2, 3, 4, 5, 6, 8, 10, 12, 14, 16, 20, 24, 28, 32, 40, 60, 100, 10000};
+    // Every limit up to the units of a long run of class characters before
+    // the barrier literal, and one that is never reached.
+    std::vector<int> limits;
+    for (int limit = 0; limit <= 240; limit += 2) limits.push_back(limit);
+    limits.push_back(10000);
     const uint32_t selections[] = {zun::RE_SHORTCUT_FIRST_START | zun::RE_SHORTCUT_START_FILTER,
                                    zun::RE_SHORTCUT_LITERAL_BARRIER, zun::RE_SHORTCUT_LITERAL_BARRIER | zun::RE_SHORTCUT_START_FILTER,
                                    kFronts, kFronts | zun::RE_SHORTCUT_LINEAR_PROGRAM | zun::RE_SHORTCUT_PREPARED,
@@ -71,7 +76,9 @@ TEST(SearchDriverFront, FrontsKeepThePlainAnswersAndAborts) {
         for (int format = 0; format <= 1; ++format) {
             zunsRegExpSetFormat(format, re.state());
             for (int round = 0; round < 40; ++round) {
-                const std::string subject = round == 0 ? std::string("It  mail a@b.com") : randomSubject(rng);
+                static const char* const fixed[] = {"It  mail a@b.com", "abcdefghijklmnopqrstuvwxyz0123456789 x@x.com",
+                                                    "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaa@", "b b b b b b b b b b b b@x"};
+                const std::string subject = round < 4 ? std::string(fixed[round]) : randomSubject(rng);
                 for (int limit : limits) {
                     zunsRegExpSetMatchLimit(limit, re.state());
                     const SearchResult plain =
