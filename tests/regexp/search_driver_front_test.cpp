@@ -56,7 +56,8 @@ TEST(SearchDriverFront, FrontsKeepThePlainAnswersAndAborts) {
         {"^\\w+@", "m"},               // starts at line starts only
         {"(\\w)\\1@", ""},             // a doubled filter
         {"[[:alpha:]]+@", "i"},
-        {"\\p{L}+@x", ""},             // a class the filter asks late
+        {"\\p{L}+@x", ""},
+        {"[\\p{L}_]+@x", ""},          // a class the filter asks late
         {"[a-z]+\\.com", ""},
         {"\\d+@", ""},
     };
