@@ -160,6 +160,15 @@ constexpr int kBounded = 0;
 constexpr int kUnbounded = 1;
 constexpr int kWithoutBudget = 2;
 
+// The driver for the export's arguments and for any other selection.
+ZunStatus runDriverAll(const u8* pSrc, int srcLen, const u8* stretch, int len, const ZunRegExpState* state,
+                       const RegExpPrepared* prepared, const RegExpProgramFacts& facts,
+                       const RegExpStartFilter* startFilter, RegExpLiteralBarrier* barrier, ZunRegExpFind* pMatch,
+                       int* pNumMatch, RegExpMemoTable* table);
+ZunStatus runDriverAny(const u8* pSrc, int srcLen, const u8* stretch, int len, const ZunRegExpState* state,
+                       const RegExpPrepared* prepared, const RegExpProgramFacts& facts,
+                       const RegExpStartFilter* startFilter, RegExpLiteralBarrier* barrier, ZunRegExpFind* pMatch,
+                       int* pNumMatch, int includeWhole, u32 shortcuts, int bounds, RegExpMemoTable* table);
 
 // The hinted part for the export's arguments (every shortcut, the public
 // bounds, no whole-match records), where the shortcut tests fold away, and
@@ -213,6 +222,156 @@ inline ZunStatus searchPass(const u8* pSrc, int srcLen, ZunRegExpState* pState, 
     if (*pNumMatch < 1) return zunStsBadSize;
     if (pState->magic != RE_STATE_MAGIC) return zunStsBadRegExpState;
     return searchPassChecked(pSrc, srcLen, pState, pMatch, pNumMatch, includeWhole, shortcuts, bounds, table);
+}
+
+// The rest of the pass: the literal hints, the first start and the barrier's
+// first look, then the driver.
+__attribute__((always_inline)) inline ZunStatus searchHinted(const u8* pSrc, int srcLen, const ZunRegExpState* state,
+                                                             const RegExpPrepared* prepared, ZunRegExpFind* pMatch,
+                                                             int* pNumMatch, int includeWhole, u32 shortcuts,
+                                                             int bounds, RegExpMemoTable* table) {
+    const RegExpNode* nodes = regexpNodes(state);
+    const int32_t programLength = state->programLength;
+    const bool utf8 = state->subjectFormat != 0;
+    const int32_t depthLeft = bounds == kUnbounded ? RE_UNBOUNDED : state->matchLimit / 4;
+    const bool global = (state->flags & RE_FLAG_GLOBAL) != 0;
+    const int32_t captureCount = recordCount(state);
+    Literal lit;
+
+    if ((shortcuts & RE_SHORTCUT_LITERAL_PROGRAM) && !prepared && !global && regexpIsLiteralProgram(state) &&
+        depthLeft >= regexpFirstAttemptUnits(nodes, programLength) && literalOf(nodes[0], &lit)) {
+        // As above, for a state without prepared data.
+        const int at = findLiteralStart(pSrc, srcLen, lit, false, utf8, shortcuts);
+        if (at < 0) {
+            *pNumMatch = 0;
+            return zunStsOk;
+        }
+        pMatch[0].start = pSrc + at;
+        pMatch[0].length = lit.length;
+        *pNumMatch = 1;
+        return zunStsOk;
+    }
+
+    const RegExpProgramFacts facts = prepared ? RegExpProgramFacts{prepared->cutAllowed, RegExpAnchorMode(prepared->anchorMode),
+                                                                   prepared->firstAlternativeEnd}
+                                              : regexpProgramFacts(nodes, programLength, state->flags);
+
+    const u8* stretch = pSrc;
+    int len = srcLen;
+
+    // Nothing of a match lies after the last occurrence of the literal that
+    // ends every match.
+    const int32_t required = state->requiredLiteral;
+    if ((shortcuts & RE_SHORTCUT_REQUIRED_CUT) && required >= 0 && required < programLength && facts.cutAllowed &&
+        literalOf(nodes[required], &lit)) {
+        const bool caseless = (nodes[required].arg3 & RE_FLAG_CASELESS) != 0;
+        const int at = findLiteralRev(stretch, len, lit, caseless, shortcuts);
+        len = at < 0 ? 0 : cutEnd(stretch, len, at + lit.length);
+    }
+
+    const bool caseless = (state->flags & RE_FLAG_CASELESS) != 0;
+    if ((shortcuts & RE_SHORTCUT_LITERAL_ALTERNATIVES) && state->searchMode == RE_SEARCH_LITERAL_ALTERNATIVES && !global) {
+        // Literal alternatives: the leftmost occurrence, the earlier
+        // alternative on a tie.
+        int best = -1;
+        int32_t bestLength = 0;
+        for (int32_t i = 0; i < programLength; i += 2) {
+            if (!literalOf(nodes[i], &lit)) continue;
+            const int at = findLiteralStart(stretch, len, lit, caseless, utf8, shortcuts);
+            if (at >= 0 && (best < 0 || at < best)) {
+                best = at;
+                bestLength = lit.length;
+            }
+        }
+        if (best < 0) {
+            *pNumMatch = 0;
+            return zunStsOk;
+        }
+        // Groups can only sit in look-arounds the compiler dropped: unset.
+        const int32_t records = *pNumMatch < captureCount ? *pNumMatch : captureCount;
+        pMatch[0].start = stretch + best;
+        pMatch[0].length = bestLength;
+        for (int32_t k = 1; k < records; ++k) pMatch[k] = ZunRegExpFind{nullptr, -1};
+        *pNumMatch = records;
+        return records < captureCount ? zunStsSubMatchesTruncated : zunStsOk;
+    }
+
+    if ((shortcuts & RE_SHORTCUT_LEADING_LITERAL) && state->searchMode == RE_SEARCH_LEADING_LITERAL && programLength > 0 &&
+        literalOf(nodes[0], &lit)) {
+        const int at = findLiteralStart(stretch, len, lit, caseless, utf8, shortcuts);
+        if (at > 0) {
+            stretch += at;
+            len -= at;
+        }
+    }
+
+    // The start filter, prepared or worked out for this call.
+    const RegExpStartFilter* startFilter = nullptr;
+    RegExpStartFilter perCall;
+    if (shortcuts & (RE_SHORTCUT_START_FILTER | RE_SHORTCUT_LEADING_RUN | RE_SHORTCUT_FIRST_START)) {
+        if (prepared) {
+            startFilter = &prepared->filter[utf8 ? 1 : 0];
+        } else {
+            regexpStateFilter(state, utf8 ? 1 : 0, &perCall);
+            startFilter = &perCall;
+        }
+    }
+
+    if ((shortcuts & RE_SHORTCUT_FIRST_START) && facts.anchorMode == RE_ANCHOR_NONE &&
+        depthLeft >= (prepared ? prepared->firstAttemptUnits : regexpFirstAttemptUnits(nodes, programLength))) {
+        const int at = firstStartHinted(startFilter, stretch, len, utf8);
+        if (at < 0) {
+            *pNumMatch = 0;
+            return zunStsOk;
+        }
+        stretch += at;
+        len -= at;
+    }
+
+    // The literal barrier, prepared or worked out for this call; its answer
+    // at the first start is told before the driver is set up: without an
+    // occurrence of its literal no start matches (the driver holds one unit
+    // of the allowance when it asks).
+    const RegExpBarrierFacts* barrierFacts = nullptr;
+    RegExpBarrierFacts perCallBarrier;
+    if (shortcuts & RE_SHORTCUT_LITERAL_BARRIER) {
+        if (prepared) {
+            barrierFacts = &prepared->barrier;
+        } else {
+            regexpStateBarrier(state, &perCallBarrier);
+            barrierFacts = &perCallBarrier;
+        }
+        if (!barrierFacts->usable) barrierFacts = nullptr;
+    }
+    RegExpLiteralBarrier barrierUse;
+    if (barrierFacts) {
+        if (facts.anchorMode == RE_ANCHOR_START) {
+            regexpBarrierBegin(&barrierUse, barrierFacts);
+        } else if (regexpBarrierFirstLook(&barrierUse, barrierFacts, stretch, len, depthLeft - 1)) {
+            *pNumMatch = 0;
+            return zunStsOk;
+        }
+    }
+
+    RegExpLiteralBarrier* const barrier = barrierFacts ? &barrierUse : nullptr;
+    if (shortcuts == RE_SHORTCUTS_ALL && bounds == kBounded && includeWhole == 0)
+        return runDriverAll(pSrc, srcLen, stretch, len, state, prepared, facts, startFilter, barrier, pMatch, pNumMatch,
+                            table);
+    return runDriverAny(pSrc, srcLen, stretch, len, state, prepared, facts, startFilter, barrier, pMatch, pNumMatch,
+                        includeWhole, shortcuts, bounds, table);
+}
+
+__attribute__((noinline)) ZunStatus searchHintedAll(const u8* pSrc, int srcLen, const ZunRegExpState* state,
+                                                    const RegExpPrepared* prepared, ZunRegExpFind* pMatch,
+                                                    int* pNumMatch, RegExpMemoTable* table) {
+    return searchHinted(pSrc, srcLen, state, prepared, pMatch, pNumMatch, 0, RE_SHORTCUTS_ALL, kBounded, table);
+}
+
+__attribute__((noinline)) ZunStatus searchHintedAny(const u8* pSrc, int srcLen, const ZunRegExpState* state,
+                                                    const RegExpPrepared* prepared, ZunRegExpFind* pMatch,
+                                                    int* pNumMatch, int includeWhole, u32 shortcuts, int bounds,
+                                                    RegExpMemoTable* table) {
+    return searchHinted(pSrc, srcLen, state, prepared, pMatch, pNumMatch, includeWhole, shortcuts, bounds, table);
 }
 
 // The driver over the stretch the hints left, once or for every successive
@@ -420,156 +579,6 @@ __attribute__((noinline)) ZunStatus runDriverAny(const u8* pSrc, int srcLen, con
                                                  int includeWhole, u32 shortcuts, int bounds, RegExpMemoTable* table) {
     return runDriverBody(pSrc, srcLen, stretch, len, state, prepared, facts, startFilter, barrier, pMatch, pNumMatch,
                          includeWhole, shortcuts, bounds, table);
-}
-
-// The rest of the pass: the literal hints, the first start and the barrier's
-// first look, then the driver.
-__attribute__((always_inline)) inline ZunStatus searchHinted(const u8* pSrc, int srcLen, const ZunRegExpState* state,
-                                                             const RegExpPrepared* prepared, ZunRegExpFind* pMatch,
-                                                             int* pNumMatch, int includeWhole, u32 shortcuts,
-                                                             int bounds, RegExpMemoTable* table) {
-    const RegExpNode* nodes = regexpNodes(state);
-    const int32_t programLength = state->programLength;
-    const bool utf8 = state->subjectFormat != 0;
-    const int32_t depthLeft = bounds == kUnbounded ? RE_UNBOUNDED : state->matchLimit / 4;
-    const bool global = (state->flags & RE_FLAG_GLOBAL) != 0;
-    const int32_t captureCount = recordCount(state);
-    Literal lit;
-
-    if ((shortcuts & RE_SHORTCUT_LITERAL_PROGRAM) && !prepared && !global && regexpIsLiteralProgram(state) &&
-        depthLeft >= regexpFirstAttemptUnits(nodes, programLength) && literalOf(nodes[0], &lit)) {
-        // As above, for a state without prepared data.
-        const int at = findLiteralStart(pSrc, srcLen, lit, false, utf8, shortcuts);
-        if (at < 0) {
-            *pNumMatch = 0;
-            return zunStsOk;
-        }
-        pMatch[0].start = pSrc + at;
-        pMatch[0].length = lit.length;
-        *pNumMatch = 1;
-        return zunStsOk;
-    }
-
-    const RegExpProgramFacts facts = prepared ? RegExpProgramFacts{prepared->cutAllowed, RegExpAnchorMode(prepared->anchorMode),
-                                                                   prepared->firstAlternativeEnd}
-                                              : regexpProgramFacts(nodes, programLength, state->flags);
-
-    const u8* stretch = pSrc;
-    int len = srcLen;
-
-    // Nothing of a match lies after the last occurrence of the literal that
-    // ends every match.
-    const int32_t required = state->requiredLiteral;
-    if ((shortcuts & RE_SHORTCUT_REQUIRED_CUT) && required >= 0 && required < programLength && facts.cutAllowed &&
-        literalOf(nodes[required], &lit)) {
-        const bool caseless = (nodes[required].arg3 & RE_FLAG_CASELESS) != 0;
-        const int at = findLiteralRev(stretch, len, lit, caseless, shortcuts);
-        len = at < 0 ? 0 : cutEnd(stretch, len, at + lit.length);
-    }
-
-    const bool caseless = (state->flags & RE_FLAG_CASELESS) != 0;
-    if ((shortcuts & RE_SHORTCUT_LITERAL_ALTERNATIVES) && state->searchMode == RE_SEARCH_LITERAL_ALTERNATIVES && !global) {
-        // Literal alternatives: the leftmost occurrence, the earlier
-        // alternative on a tie.
-        int best = -1;
-        int32_t bestLength = 0;
-        for (int32_t i = 0; i < programLength; i += 2) {
-            if (!literalOf(nodes[i], &lit)) continue;
-            const int at = findLiteralStart(stretch, len, lit, caseless, utf8, shortcuts);
-            if (at >= 0 && (best < 0 || at < best)) {
-                best = at;
-                bestLength = lit.length;
-            }
-        }
-        if (best < 0) {
-            *pNumMatch = 0;
-            return zunStsOk;
-        }
-        // Groups can only sit in look-arounds the compiler dropped: unset.
-        const int32_t records = *pNumMatch < captureCount ? *pNumMatch : captureCount;
-        pMatch[0].start = stretch + best;
-        pMatch[0].length = bestLength;
-        for (int32_t k = 1; k < records; ++k) pMatch[k] = ZunRegExpFind{nullptr, -1};
-        *pNumMatch = records;
-        return records < captureCount ? zunStsSubMatchesTruncated : zunStsOk;
-    }
-
-    if ((shortcuts & RE_SHORTCUT_LEADING_LITERAL) && state->searchMode == RE_SEARCH_LEADING_LITERAL && programLength > 0 &&
-        literalOf(nodes[0], &lit)) {
-        const int at = findLiteralStart(stretch, len, lit, caseless, utf8, shortcuts);
-        if (at > 0) {
-            stretch += at;
-            len -= at;
-        }
-    }
-
-    // The start filter, prepared or worked out for this call.
-    const RegExpStartFilter* startFilter = nullptr;
-    RegExpStartFilter perCall;
-    if (shortcuts & (RE_SHORTCUT_START_FILTER | RE_SHORTCUT_LEADING_RUN | RE_SHORTCUT_FIRST_START)) {
-        if (prepared) {
-            startFilter = &prepared->filter[utf8 ? 1 : 0];
-        } else {
-            regexpStateFilter(state, utf8 ? 1 : 0, &perCall);
-            startFilter = &perCall;
-        }
-    }
-
-    if ((shortcuts & RE_SHORTCUT_FIRST_START) && facts.anchorMode == RE_ANCHOR_NONE &&
-        depthLeft >= (prepared ? prepared->firstAttemptUnits : regexpFirstAttemptUnits(nodes, programLength))) {
-        const int at = firstStartHinted(startFilter, stretch, len, utf8);
-        if (at < 0) {
-            *pNumMatch = 0;
-            return zunStsOk;
-        }
-        stretch += at;
-        len -= at;
-    }
-
-    // The literal barrier, prepared or worked out for this call; its answer
-    // at the first start is told before the driver is set up: without an
-    // occurrence of its literal no start matches (the driver holds one unit
-    // of the allowance when it asks).
-    const RegExpBarrierFacts* barrierFacts = nullptr;
-    RegExpBarrierFacts perCallBarrier;
-    if (shortcuts & RE_SHORTCUT_LITERAL_BARRIER) {
-        if (prepared) {
-            barrierFacts = &prepared->barrier;
-        } else {
-            regexpStateBarrier(state, &perCallBarrier);
-            barrierFacts = &perCallBarrier;
-        }
-        if (!barrierFacts->usable) barrierFacts = nullptr;
-    }
-    RegExpLiteralBarrier barrierUse;
-    if (barrierFacts) {
-        if (facts.anchorMode == RE_ANCHOR_START) {
-            regexpBarrierBegin(&barrierUse, barrierFacts);
-        } else if (regexpBarrierFirstLook(&barrierUse, barrierFacts, stretch, len, depthLeft - 1)) {
-            *pNumMatch = 0;
-            return zunStsOk;
-        }
-    }
-
-    RegExpLiteralBarrier* const barrier = barrierFacts ? &barrierUse : nullptr;
-    if (shortcuts == RE_SHORTCUTS_ALL && bounds == kBounded && includeWhole == 0)
-        return runDriverAll(pSrc, srcLen, stretch, len, state, prepared, facts, startFilter, barrier, pMatch, pNumMatch,
-                            table);
-    return runDriverAny(pSrc, srcLen, stretch, len, state, prepared, facts, startFilter, barrier, pMatch, pNumMatch,
-                        includeWhole, shortcuts, bounds, table);
-}
-
-__attribute__((noinline)) ZunStatus searchHintedAll(const u8* pSrc, int srcLen, const ZunRegExpState* state,
-                                                    const RegExpPrepared* prepared, ZunRegExpFind* pMatch,
-                                                    int* pNumMatch, RegExpMemoTable* table) {
-    return searchHinted(pSrc, srcLen, state, prepared, pMatch, pNumMatch, 0, RE_SHORTCUTS_ALL, kBounded, table);
-}
-
-__attribute__((noinline)) ZunStatus searchHintedAny(const u8* pSrc, int srcLen, const ZunRegExpState* state,
-                                                    const RegExpPrepared* prepared, ZunRegExpFind* pMatch,
-                                                    int* pNumMatch, int includeWhole, u32 shortcuts, int bounds,
-                                                    RegExpMemoTable* table) {
-    return searchHinted(pSrc, srcLen, state, prepared, pMatch, pNumMatch, includeWhole, shortcuts, bounds, table);
 }
 
 __attribute__((noinline)) ZunStatus searchWithTable(const u8* pSrc, int srcLen, ZunRegExpState* pState,
