@@ -86,15 +86,36 @@ inline const u8* reachFrom(const RegExpBarrierFacts* x, const u8* p, int rem) {
     return rem < x->minimum ? p + rem : p + x->minimum;
 }
 
+// The first byte b in s[0..n), or -1. Sources of 8 to 16 bytes, the rest of
+// a short line after the prefix's minimum, in two word loads that end inside
+// the source, without the call; others by findByte.
+inline int findByteInLine(const u8* s, int n, u8 b) {
+    if (n < 8 || n > 16) return findByte(s, n, b);
+    constexpr u64 kOnes = 0x0101010101010101ull;
+    constexpr u64 kHighs = 0x8080808080808080ull;
+    const u64 pattern = kOnes * b;
+    u64 word;
+    // The lowest flagged byte of a word is its lowest byte equal to b: a
+    // borrow only flags bytes above a true one.
+    __builtin_memcpy(&word, s, 8);
+    word ^= pattern;
+    u64 zero = (word - kOnes) & ~word & kHighs;
+    if (zero) return int(__builtin_ctzll(zero) >> 3);
+    __builtin_memcpy(&word, s + n - 8, 8);
+    word ^= pattern;
+    zero = (word - kOnes) & ~word & kHighs;
+    return zero ? n - 8 + int(__builtin_ctzll(zero) >> 3) : -1;
+}
+
 // The first occurrence of L in from[0..len), or -1; the stretch is often one
 // line of a line-by-line search.
 inline int findLiteral(const RegExpBarrierFacts* x, const u8* from, int len) {
-    return x->literalLength == 1 ? findByte(from, len, x->literal[0])
+    return x->literalLength == 1 ? findByteInLine(from, len, x->literal[0])
                                  : findBytesInLine(from, len, x->literal, x->literalLength);
 }
 
 // Finds the first occurrence at or after p + m before p + rem, and r for it.
-void lookFrom(RegExpLiteralBarrier* b, const u8* p, int rem) {
+__attribute__((always_inline)) inline void lookFrom(RegExpLiteralBarrier* b, const u8* p, int rem) {
     const RegExpBarrierFacts* x = b->facts;
     const u8* from = reachFrom(x, p, rem);
     const int at = findLiteral(x, from, int(p + rem - from));
