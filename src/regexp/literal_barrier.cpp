@@ -3,6 +3,8 @@
 // data), and the skip the driver asks for before an attempt.
 #include "regexp/literal_barrier.h"
 
+#include "core/bits.h"
+#include "core/sse.h"
 #include "regexp/ascii_class.h"
 #include "regexp/chartest.h"
 #include "regexp/match.h"
@@ -94,17 +96,14 @@ inline int findByteInLine(const u8* s, int n, u8 b) {
     constexpr u64 kOnes = 0x0101010101010101ull;
     constexpr u64 kHighs = 0x8080808080808080ull;
     const u64 pattern = kOnes * b;
-    u64 word;
     // The lowest flagged byte of a word is its lowest byte equal to b: a
     // borrow only flags bytes above a true one.
-    __builtin_memcpy(&word, s, 8);
-    word ^= pattern;
+    u64 word = load64(s) ^ pattern;
     u64 zero = (word - kOnes) & ~word & kHighs;
-    if (zero) return int(__builtin_ctzll(zero) >> 3);
-    __builtin_memcpy(&word, s + n - 8, 8);
-    word ^= pattern;
+    if (zero) return lowestBit64(zero) >> 3;
+    word = load64(s + n - 8) ^ pattern;
     zero = (word - kOnes) & ~word & kHighs;
-    return zero ? n - 8 + int(__builtin_ctzll(zero) >> 3) : -1;
+    return zero ? n - 8 + (lowestBit64(zero) >> 3) : -1;
 }
 
 // The first occurrence of L in from[0..len), or -1; the stretch is often one
