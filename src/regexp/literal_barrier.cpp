@@ -3,8 +3,6 @@
 // data), and the skip the driver asks for before an attempt.
 #include "regexp/literal_barrier.h"
 
-#include "core/bits.h"
-#include "core/sse.h"
 #include "regexp/ascii_class.h"
 #include "regexp/chartest.h"
 #include "regexp/match.h"
@@ -86,24 +84,6 @@ bool addElementBytes(const RegExpMatchContext* ctx, int32_t i, u32 flags, RegExp
 // end when fewer bytes are left.
 inline const u8* reachFrom(const RegExpBarrierFacts* x, const u8* p, int rem) {
     return rem < x->minimum ? p + rem : p + x->minimum;
-}
-
-// The first byte b in s[0..n), or -1. Sources of 8 to 16 bytes, the rest of
-// a short line after the prefix's minimum, in two word loads that end inside
-// the source, without the call; others by findByte.
-inline int findByteInLine(const u8* s, int n, u8 b) {
-    if (n < 8 || n > 16) return findByte(s, n, b);
-    constexpr u64 kOnes = 0x0101010101010101ull;
-    constexpr u64 kHighs = 0x8080808080808080ull;
-    const u64 pattern = kOnes * b;
-    // The lowest flagged byte of a word is its lowest byte equal to b: a
-    // borrow only flags bytes above a true one.
-    u64 word = load64(s) ^ pattern;
-    u64 zero = (word - kOnes) & ~word & kHighs;
-    if (zero) return lowestBit64(zero) >> 3;
-    word = load64(s + n - 8) ^ pattern;
-    zero = (word - kOnes) & ~word & kHighs;
-    return zero ? n - 8 + (lowestBit64(zero) >> 3) : -1;
 }
 
 // The first occurrence of L in from[0..len), or -1; the stretch is often one

@@ -6,7 +6,8 @@
 // few vector steps with no branch on the length, where findBytesShort's steps
 // of 32 and 16 candidates branch on it; inline, to save the call as well.
 // Up to 128 candidates take two such words, one at each end of the source;
-// longer sources go to findBytes. The candidate checks are shared with
+// longer sources go to findBytes; one-byte needles in the rest of a short
+// line take two word loads. The candidate checks are shared with
 // find.cpp. No load leaves the source or the needle.
 #pragma once
 
@@ -147,6 +148,25 @@ inline int findBytesOverAWord(const u8* s, int n, const u8* f, int m) {
     endsUpToAWord(tail, window, f, m, &hits);
     const int later = firstWholeCandidate(tail, hits, f, m);
     return later < 0 ? -1 : cands - 64 + later;
+}
+
+// findByte, for one line of text: the first byte b in s[0..n), or -1.
+// Sources of 8 to 16 bytes (the rest of a short line after a prefix) in two
+// word loads that end inside the source, without the call; others by
+// findByte.
+inline int findByteInLine(const u8* s, int n, u8 b) {
+    if (n < 8 || n > 16) return findByte(s, n, b);
+    constexpr u64 kOnes = 0x0101010101010101ull;
+    constexpr u64 kHighs = 0x8080808080808080ull;
+    const u64 pattern = kOnes * b;
+    // The lowest flagged byte of a word is its lowest byte equal to b: a
+    // borrow only flags bytes above a true one.
+    u64 word = load64(s) ^ pattern;
+    u64 zero = (word - kOnes) & ~word & kHighs;
+    if (zero) return lowestBit64(zero) >> 3;
+    word = load64(s + n - 8) ^ pattern;
+    zero = (word - kOnes) & ~word & kHighs;
+    return zero ? n - 8 + (lowestBit64(zero) >> 3) : -1;
 }
 
 // findBytes, for one line of text.
