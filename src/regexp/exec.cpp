@@ -84,7 +84,7 @@ int regexpExec(const u8* p, int remaining, RegExpMatchContext* ctx, RegExpAnchor
 #endif
             // A linear program is tried without frames while the allowance
             // holds all the engine's attempt could take.
-            const int r = (linear && regexpAllowanceHolds(ctx->depthLeft, regexpLinearUnits(linear, remaining)))
+            const int r = (linear && regexpLinearHolds(linear, ctx->depthLeft, remaining))
                               ? regexpLinearAttempt(p, remaining, ctx)
                               : regexpAttempt(p, remaining, ctx, start, altFlags);
             if (r == RE_ABORTED) return r;

@@ -69,8 +69,15 @@ void regexpLinearProgram(const RegExpNode* nodes, int32_t programLength, u32 fla
 // Units the engine's attempt of the program on `remaining` bytes holds at
 // most: two per node (the dispatch and its handler), and a class loop one
 // per byte it takes and one more.
-inline int32_t regexpLinearUnits(const RegExpLinearProgram* lp, int remaining) {
-    return lp->fixedUnits + lp->classNodes * (remaining + 2);
+// Counted in 64 bits: a subject of a gigabyte or more would overflow 32.
+inline int64_t regexpLinearUnits(const RegExpLinearProgram* lp, int remaining) {
+    return int64_t(lp->fixedUnits) + int64_t(lp->classNodes) * (int64_t(remaining) + 2);
+}
+
+// The allowance `depthLeft` holds every unit of such an attempt (as
+// regexpAllowanceHolds tells it).
+inline bool regexpLinearHolds(const RegExpLinearProgram* lp, int32_t depthLeft, int remaining) {
+    return int64_t(depthLeft) >= regexpLinearUnits(lp, remaining) - 1;
 }
 
 // One attempt at p, as regexpAttempt at node 0 would make it: 0 with the

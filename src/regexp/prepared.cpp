@@ -3,6 +3,8 @@
 // the single-byte classes.
 #include "regexp/prepared.h"
 
+#include "regexp/linear_search.h"
+
 namespace zun {
 
 namespace {
@@ -124,7 +126,7 @@ int32_t regexpFirstAttemptUnits(const RegExpNode* nodes, int32_t programLength) 
 }
 
 void regexpStateLineFacts(const ZunRegExpState* state, RegExpLineFacts* facts) {
-    *facts = RegExpLineFacts{0, 0, {INT32_MAX, INT32_MAX}, INT32_MAX};
+    *facts = RegExpLineFacts{0, 0, {INT32_MAX, INT32_MAX}, INT32_MAX, 0};
     if (state->flags & RE_FLAG_GLOBAL) return;
     // The first attempt needs limit / 4 (rounded toward zero) of at least
     // the units: limit >= 4 * units for units of one or more (as they are),
@@ -176,6 +178,7 @@ void regexpPrepare(ZunRegExpState* state) {
     regexpPropertyStartTables(&prepared->propertyStart, &prepared->runTables);
     regexpPrepareClasses(nodes, state->programLength, state->flags, &prepared->classes);
     regexpLinearProgram(nodes, state->programLength, state->flags, state->captureCount, &prepared->linear);
+    prepared->lineFacts.linearSearch = regexpLinearSearchServes(state, &prepared->linear) ? 1 : 0;
     prepareFilter(state, 0, &prepared->filter[0]);
     prepareFilter(state, 1, &prepared->filter[1]);
     prepared->mark = RE_PREPARED_MARK;

@@ -24,6 +24,7 @@ struct RegExpLineFacts {
     int32_t length;           // bytes of the literal, 0 for any other program
     int32_t literalAbove[2];  // by subject format: the answer holds for limits above this; INT32_MAX never
     int32_t frontAbove;       // the front may answer for limits above this; INT32_MAX never
+    int32_t linearSearch;     // 1: a linear program the linear search serves (regexp/linear_search.h)
 };
 
 struct RegExpPrepared {

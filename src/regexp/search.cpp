@@ -4,10 +4,13 @@
 // find-all loop over the driver. The export answers the commonest searches of
 // one line before the pass is set up, from the prepared facts: a program of
 // one literal, and a line without a start the filter lets through or without
-// the barrier's literal; the answers are the pass's.
+// the barrier's literal; the answers are the pass's. A line searched with a
+// linear program goes to the linear search (regexp/linear_search.h).
 #include "regexp/search.h"
 
 #include "regexp/caseless_find.h"
+#include "regexp/first_start.h"
+#include "regexp/linear_search.h"
 #include "regexp/match.h"
 #include "regexp/prepared.h"
 #include "regexp/start_filter.h"
@@ -93,42 +96,6 @@ int cutEnd(const u8* stretch, int len, int end) {
     return end;
 }
 
-// The first start position of p[0..len) whose first byte the filter lets
-// through, as far as it can be told cheaply: -1 when there is none, else a
-// position the driver would try, all of whose predecessors fail at their
-// first element. Those attempts would take no more than the allowance
-// covering the first attempt's way to that element (checked by the caller),
-// so neither skipping them nor answering "no match" when nothing passes can
-// change a result or an abort.
-inline int firstStart(const RegExpStartFilter* filter, const u8* p, int len, bool utf8) {
-    switch (filter->kind) {
-    case RE_FILTER_LITERAL:
-        // Its first byte never lies inside a character of a UTF-8 subject.
-        return filter->literalLength == 1 ? findByte(p, len, filter->literal[0])
-                                          : findBytes(p, len, filter->literal, filter->literalLength);
-    case RE_FILTER_BYTES: {
-        const int at = regexpFindFilterByte(filter, p, len);
-        if (at == len) return -1;
-        // Only a byte that cannot continue a character is surely a start.
-        return (!utf8 || p[at] < 0x80 || p[at] >= 0xC0) ? at : 0;
-    }
-    case RE_FILTER_NONE: case RE_FILTER_LINE_START:
-    default: return 0;
-    }
-}
-
-// firstStart with the byte filter's answers that need no scan told first:
-// an empty stretch holds no start it lets through, and a first byte that
-// passes is the first start (the scan counts a class not asked yet as
-// passing, and so does this).
-inline int firstStartHinted(const RegExpStartFilter* filter, const u8* p, int len, bool utf8) {
-    if (filter->kind == RE_FILTER_BYTES) {
-        if (len == 0) return -1;
-        if (filter->member[p[0]] != 0) return 0;
-    }
-    return firstStart(filter, p, len, utf8);
-}
-
 void copyRecords(const RegExpMatchContext& ctx, int32_t first, int32_t count, ZunRegExpFind* out) {
     for (int32_t i = 0; i < count; ++i) {
         out[i].start = ctx.captures[first + i].start;
@@ -179,6 +146,13 @@ ZunStatus searchHintedAny(const u8* pSrc, int srcLen, const ZunRegExpState* stat
                           ZunRegExpFind* pMatch, int* pNumMatch, int includeWhole, u32 shortcuts, int bounds,
                           RegExpMemoTable* table);
 
+// The linear search of a short subject (regexp/linear_search.h), with the
+// prepared facts or, without them, the facts worked out for this call;
+// kLinearSearchDeclined where it does not serve the program or the
+// allowance does not hold its attempts.
+ZunStatus searchLinear(const u8* pSrc, int srcLen, const ZunRegExpState* state, const RegExpPrepared* prepared,
+                       ZunRegExpFind* pMatch, int* pNumMatch, u32 shortcuts, int bounds);
+
 // One pass of the search after its argument checks; with `table` null it
 // stops with kWantsMemoTable where the failure memo would be worth its table.
 // This part stays small: a program of one literal, the commonest line search.
@@ -209,6 +183,11 @@ inline ZunStatus searchPassChecked(const u8* pSrc, int srcLen, ZunRegExpState* p
         pMatch[0].length = lit.length;
         *pNumMatch = 1;
         return zunStsOk;
+    }
+    if ((shortcuts & RE_SHORTCUT_LINEAR_SEARCH) && srcLen <= RE_LINEAR_SEARCH_MOST &&
+        (!prepared || prepared->lineFacts.linearSearch)) {
+        const ZunStatus s = searchLinear(pSrc, srcLen, state, prepared, pMatch, pNumMatch, shortcuts, bounds);
+        if (s != kLinearSearchDeclined) return s;
     }
     if (shortcuts == RE_SHORTCUTS_ALL && bounds == kBounded && includeWhole == 0)
         return searchHintedAll(pSrc, srcLen, state, prepared, pMatch, pNumMatch, table);
@@ -319,7 +298,7 @@ __attribute__((always_inline)) inline ZunStatus searchHinted(const u8* pSrc, int
 
     if ((shortcuts & RE_SHORTCUT_FIRST_START) && facts.anchorMode == RE_ANCHOR_NONE &&
         depthLeft >= (prepared ? prepared->firstAttemptUnits : regexpFirstAttemptUnits(nodes, programLength))) {
-        const int at = firstStartHinted(startFilter, stretch, len, utf8);
+        const int at = regexpFirstStartHinted(startFilter, stretch, len, utf8);
         if (at < 0) {
             *pNumMatch = 0;
             return zunStsOk;
@@ -359,6 +338,32 @@ __attribute__((always_inline)) inline ZunStatus searchHinted(const u8* pSrc, int
                             table);
     return runDriverAny(pSrc, srcLen, stretch, len, state, prepared, facts, startFilter, barrier, pMatch, pNumMatch,
                         includeWhole, shortcuts, bounds, table);
+}
+
+__attribute__((noinline)) ZunStatus searchLinear(const u8* pSrc, int srcLen, const ZunRegExpState* state,
+                                                 const RegExpPrepared* prepared, ZunRegExpFind* pMatch,
+                                                 int* pNumMatch, u32 shortcuts, int bounds) {
+    const int32_t depth = bounds == kUnbounded ? RE_UNBOUNDED : state->matchLimit / 4;
+    const int64_t work = bounds != kBounded ? RE_WORK_UNBOUNDED : regexpWorkBudget(state->matchLimit, srcLen);
+    const int32_t format = state->subjectFormat != 0 ? 1 : 0;
+    if (prepared) {
+        if (!regexpLinearSearchHolds(&prepared->linear, depth, srcLen)) return kLinearSearchDeclined;
+        const RegExpLinearSearchFacts facts{&prepared->linear, &prepared->filter[format], &prepared->barrier,
+                                            prepared->firstAttemptUnits};
+        return regexpLinearSearchUsing(pSrc, srcLen, state, facts, shortcuts, depth, work, pMatch, pNumMatch);
+    }
+    const RegExpNode* nodes = regexpNodes(state);
+    RegExpLinearProgram linear;
+    regexpLinearProgram(nodes, state->programLength, state->flags, recordCount(state), &linear);
+    if (!regexpLinearSearchServes(state, &linear) || !regexpLinearSearchHolds(&linear, depth, srcLen))
+        return kLinearSearchDeclined;
+    RegExpStartFilter filter;
+    regexpStateFilter(state, format, &filter);
+    RegExpBarrierFacts barrier;
+    regexpStateBarrier(state, &barrier);
+    const RegExpLinearSearchFacts facts{&linear, &filter, &barrier,
+                                        regexpFirstAttemptUnits(nodes, state->programLength)};
+    return regexpLinearSearchUsing(pSrc, srcLen, state, facts, shortcuts, depth, work, pMatch, pNumMatch);
 }
 
 __attribute__((noinline)) ZunStatus searchHintedAll(const u8* pSrc, int srcLen, const ZunRegExpState* state,
@@ -486,7 +491,7 @@ __attribute__((always_inline)) inline ZunStatus runDriverBody(const u8* pSrc, in
     }
     // The group records start cleared, unless every attempt of the call is
     // a linear one (no attempt holds more bytes than `len`), which reads none.
-    if (!ctx.linear || !regexpAllowanceHolds(ctx.depthLeft - 1, regexpLinearUnits(ctx.linear, len))) {
+    if (!ctx.linear || !regexpLinearHolds(ctx.linear, ctx.depthLeft - 1, len)) {
         if (groupSlots == 1) groups[0] = RegExpGroupRecord{};  // the common case, without a call of memset
         else for (int32_t i = 0; i < groupSlots; ++i) groups[i] = RegExpGroupRecord{};
     }
@@ -604,6 +609,15 @@ __attribute__((noinline)) ZunStatus searchExportChecked(const u8* pSrc, int srcL
     return searchWithTable(pSrc, srcLen, pState, pMatch, pNumMatch, 0, RE_SHORTCUTS_ALL, kBounded);
 }
 
+// The export's linear search, or the pass where the allowance does not hold
+// its attempts.
+__attribute__((noinline)) ZunStatus searchExportLinear(const u8* pSrc, int srcLen, ZunRegExpState* pState,
+                                                       ZunRegExpFind* pMatch, int* pNumMatch) {
+    const ZunStatus s = regexpLinearSearchExport(pSrc, srcLen, pState, pMatch, pNumMatch);
+    if (s != kLinearSearchDeclined) [[likely]] return s;
+    return searchExportChecked(pSrc, srcLen, pState, pMatch, pNumMatch);
+}
+
 // Subjects up to this length (a line of text) try the export's front for a
 // program that is not one literal. Where the front does not answer, the pass
 // scans again what the front scanned: on a longer subject that could cost
@@ -622,7 +636,7 @@ __attribute__((noinline)) ZunStatus searchExportFront(const u8* pSrc, int srcLen
                                                       ZunRegExpFind* pMatch, int* pNumMatch) {
     const RegExpPrepared* prepared = regexpPrepared(pState);
     const bool utf8 = pState->subjectFormat != 0;
-    const int at = firstStart(&prepared->filter[utf8 ? 1 : 0], pSrc, srcLen, utf8);
+    const int at = regexpFirstStart(&prepared->filter[utf8 ? 1 : 0], pSrc, srcLen, utf8);
     if (at < 0 || (prepared->barrier.usable && regexpBarrierRulesOut(&prepared->barrier, pSrc + at, srcLen - at,
                                                                      int64_t(pState->matchLimit / 4) - 1))) {
         *pNumMatch = 0;
@@ -699,7 +713,8 @@ __attribute__((noinline)) ZunStatus lineLiteralAnswer(const u8* pSrc, int srcLen
 }  // namespace zun
 
 // The export answers a prepared program of one literal itself from the
-// prepared line literal, as searchPassChecked would answer it; every other
+// prepared line literal, as searchPassChecked would answer it, and sends a
+// line searched with a linear program to the linear search; every other
 // search goes on after the checks.
 ZunStatus zunsRegExpFind_8u(const uint8_t* pSrc, int srcLen, ZunRegExpState* pState, ZunRegExpFind* pMatch,
                             int* pNumMatch) {
@@ -715,6 +730,8 @@ ZunStatus zunsRegExpFind_8u(const uint8_t* pSrc, int srcLen, ZunRegExpState* pSt
         if (limit > facts.literalAbove[pState->subjectFormat != 0 ? 1 : 0])
             return lineLiteralAnswer(pSrc, srcLen, reinterpret_cast<const u8*>(pState) + facts.offset, pMatch,
                                      pNumMatch, facts.length);
+        if (srcLen <= RE_LINEAR_SEARCH_MOST && facts.linearSearch)
+            return searchExportLinear(pSrc, srcLen, pState, pMatch, pNumMatch);
         if (srcLen <= kLineFrontMost && limit > facts.frontAbove)
             return searchExportFront(pSrc, srcLen, pState, pMatch, pNumMatch);
     }

@@ -53,10 +53,11 @@ enum RegExpShortcut : u32 {
     RE_SHORTCUT_PROPERTY_RUN = 1u << 26,   // skip starts where no way through the leading run of character tests exists
     // Matcher.
     RE_SHORTCUT_LINEAR_PROGRAM = 1u << 27,  // a program whose only choices are loop counts is tried without frames
+    RE_SHORTCUT_LINEAR_SEARCH = 1u << 28,   // such a program searched in a line without the general pass's set-up
 };
 
 inline constexpr u32 RE_SHORTCUTS_NONE = 0;
-inline constexpr u32 RE_SHORTCUTS_ALL = (1u << 28) - 1;
+inline constexpr u32 RE_SHORTCUTS_ALL = (1u << 29) - 1;
 
 // The literal hints decide without the matcher, so they spend none of the
 // allowance: where the plain engine would stop with the limit exceeded they
@@ -108,6 +109,7 @@ inline constexpr RegExpShortcutName RE_SHORTCUT_NAMES[] = {
     {RE_SHORTCUT_RUN_AUTOMATON, "run-automaton"},
     {RE_SHORTCUT_PROPERTY_RUN, "property-run"},
     {RE_SHORTCUT_LINEAR_PROGRAM, "linear-program"},
+    {RE_SHORTCUT_LINEAR_SEARCH, "linear-search"},
 };
 
 }  // namespace zun
