@@ -25,7 +25,14 @@ struct Choice {
 
 }  // namespace linear
 
-__attribute__((always_inline)) inline int regexpLinearAttempt(const u8* p, int remaining, RegExpMatchContext* ctx) {
+// The attempt, with a match's records written to `out`: the driver's
+// captures (kRecords false: every group, and the whole match's length, its
+// start being set already), or a caller's records (kRecords true: the whole
+// match and the groups numbered below `records`, where the program's
+// captures cover every group). Nothing is written to `out` without a match.
+template <bool kRecords, typename Record>
+__attribute__((always_inline)) inline int regexpLinearAttemptInto(const u8* p, int remaining, RegExpMatchContext* ctx,
+                                                                  Record* out, int32_t records) {
     const RegExpLinearProgram* lp = ctx->linear;
     const RegExpLinearStep* const steps = lp->step;
     const RegExpLinearStep* const last = steps + lp->steps;
@@ -37,18 +44,29 @@ __attribute__((always_inline)) inline int regexpLinearAttempt(const u8* p, int r
     const RegExpLinearStep* s = steps;
     u32 bit = 1;  // the step's bit in `member`
     const u8* at = p;
-    --ctx->workLeft;
+    // The budget in a register; written back on every way out.
+    int64_t workLeft = ctx->workLeft - 1;
     for (;;) {
         // Forward along the steps; `goto retry` when one fails.
         for (;; ++s, bit <<= 1) {
             mark[s - steps] = at;
             if (s == last) {
                 if (ctx->notEmpty && at == p) goto retry;
-                for (int32_t c = 0; c < lp->captures; ++c) {
-                    const RegExpLinearCapture& g = lp->capture[c];
-                    ctx->captures[g.number] = RegExpCapture{mark[g.open], int32_t(mark[g.close] - mark[g.open])};
+                ctx->workLeft = workLeft;
+                if constexpr (kRecords) {
+                    out[0] = Record{p, int32_t(at - p)};
+                    for (int32_t c = 0; c < lp->captures; ++c) {
+                        const RegExpLinearCapture& g = lp->capture[c];
+                        if (g.number < records)
+                            out[g.number] = Record{mark[g.open], int32_t(mark[g.close] - mark[g.open])};
+                    }
+                } else {
+                    for (int32_t c = 0; c < lp->captures; ++c) {
+                        const RegExpLinearCapture& g = lp->capture[c];
+                        out[g.number] = Record{mark[g.open], int32_t(mark[g.close] - mark[g.open])};
+                    }
+                    out[0].length = int32_t(at - p);
                 }
-                ctx->captures[0].length = int32_t(at - p);
                 return RE_MATCHED;
             }
             if (s->kind == RE_LINEAR_LOOP) {
@@ -61,11 +79,12 @@ __attribute__((always_inline)) inline int regexpLinearAttempt(const u8* p, int r
                     if (count < s->min) goto retry;
                 } else {
                     while (count < bound && (member[at[count]] & bit)) ++count;
-                    regexpChargeWork(ctx, count >> 3);
+                    workLeft -= count >> 3;
                     if (count < s->min) goto retry;
                     if (s->leading) ctx->leadRun = count;
                 }
-                *pending++ = linear::Choice{int32_t(s - steps), count, at};
+                // A retry would find no other count of this loop.
+                if (!s->single) *pending++ = linear::Choice{int32_t(s - steps), count, at};
                 at += count;
                 // A next step that must take a byte the subject does not hold
                 // there fails at once.
@@ -82,8 +101,14 @@ __attribute__((always_inline)) inline int regexpLinearAttempt(const u8* p, int r
         // The latest loop takes its next count, skipping the counts whose
         // next step fails on its first byte.
         for (;;) {
-            if (pending == choices) return RE_NO_MATCH;
-            if (--ctx->workLeft < 0) return RE_ABORTED;
+            if (pending == choices) {
+                ctx->workLeft = workLeft;
+                return RE_NO_MATCH;
+            }
+            if (--workLeft < 0) {
+                ctx->workLeft = workLeft;
+                return RE_ABORTED;
+            }
             linear::Choice& c = pending[-1];
             const RegExpLinearStep& l = steps[c.step];
             const u32 own = 1u << c.step;
@@ -110,7 +135,7 @@ __attribute__((always_inline)) inline int regexpLinearAttempt(const u8* p, int r
                         break;
                     }
                 }
-                regexpChargeWork(ctx, (count - c.count) >> 3);
+                workLeft -= (count - c.count) >> 3;
             }
             if (!found) {
                 --pending;
@@ -123,6 +148,11 @@ __attribute__((always_inline)) inline int regexpLinearAttempt(const u8* p, int r
             break;
         }
     }
+}
+
+// The driver's attempt, its match in the driver's captures.
+__attribute__((always_inline)) inline int regexpLinearAttempt(const u8* p, int remaining, RegExpMatchContext* ctx) {
+    return regexpLinearAttemptInto<false>(p, remaining, ctx, ctx->captures, 0);
 }
 
 }  // namespace zun

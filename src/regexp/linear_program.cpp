@@ -153,6 +153,11 @@ void noteContinuations(RegExpLinearProgram* lp, const ByteSet* sets) {
         for (int w = 0; w < 4; ++w) shared |= sets[k].words[w] & sets[k + 1].words[w];
         s.onlyLongest = (!s.lazy && shared == 0) ? 1 : 0;
     }
+    // Such a loop leaves no choice for a retry to take up.
+    for (int32_t k = 0; k < lp->steps; ++k) {
+        RegExpLinearStep& s = lp->step[k];
+        if (s.kind == RE_LINEAR_LOOP) s.single = (s.onlyLongest || s.min == s.max) ? 1 : 0;
+    }
 }
 
 // Bit k of member[b] for every byte b of step k's set.

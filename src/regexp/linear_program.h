@@ -34,6 +34,7 @@ struct RegExpLinearStep {
     u8 leading;      // loop: its element is node 0 (the driver's leading-run skip)
     u8 onlyLongest;  // greedy loop: the next step refuses every member, so only the longest run may go on
     u8 nextKnown;    // loop: the next step must take a first byte of its set
+    u8 single;       // loop: no count after the first one tried may go on (only the longest, or min == max)
     int32_t min;     // loop counts
     int32_t max;
     int32_t length;  // string

@@ -12,9 +12,10 @@
 namespace zun {
 
 bool regexpLinearSearchServes(const ZunRegExpState* state, const RegExpLinearProgram* linear) {
-    // Records for every group live in the search's frame.
+    // A match sets every group (none sits in a part the compiler dropped),
+    // so its records go straight to the caller's.
     return linear->usable && !(state->flags & RE_FLAG_GLOBAL) && state->captureCount >= 1 &&
-           state->captureCount <= RE_LINEAR_STEPS + 1;
+           linear->captures == state->captureCount - 1;
 }
 
 namespace {
@@ -64,13 +65,11 @@ __attribute__((always_inline)) inline ZunStatus linearSearch(const u8* pSrc, int
     // The driver, as regexpExec runs it for this program: one alternative,
     // no anchor, no empty-match refusal.
     const int32_t captureCount = state->captureCount;
-    RegExpCapture captures[RE_LINEAR_STEPS + 1];
-    for (int32_t k = 1; k < captureCount; ++k) captures[k] = RegExpCapture{nullptr, -1};
+    const int32_t records = *pNumMatch < captureCount ? *pNumMatch : captureCount;
     RegExpMatchContext ctx;  // only the fields read below and by the skips
     ctx.depthLeft = depth - 1;
     ctx.utf8Subject = utf8 ? 1 : 0;
     ctx.notEmpty = 0;
-    ctx.captures = captures;
     ctx.linear = lp;
     ctx.workLeft = work;
     ctx.leadRun = -1;
@@ -84,15 +83,12 @@ __attribute__((always_inline)) inline ZunStatus linearSearch(const u8* pSrc, int
             if (!regexpBarrierSkipAt(barrier, &ctx, RE_ANCHOR_NONE, &p, &remaining)) break;
             if (p != at && filter && !skipToCandidate(filter, &ctx, &p, &remaining)) break;
         }
-        captures[0] = RegExpCapture{p, 0};
         ctx.leadRun = -1;
 #ifdef ZUNCH_COUNT_ATTEMPTS
         ++regexpAttempts;
 #endif
-        const int r = regexpLinearAttempt(p, remaining, &ctx);
+        const int r = regexpLinearAttemptInto<true>(p, remaining, &ctx, pMatch, records);
         if (r == RE_MATCHED) {
-            const int32_t records = *pNumMatch < captureCount ? *pNumMatch : captureCount;
-            for (int32_t k = 0; k < records; ++k) pMatch[k] = ZunRegExpFind{captures[k].start, captures[k].length};
             *pNumMatch = records;
             return records < captureCount ? zunStsSubMatchesTruncated : zunStsOk;
         }
@@ -121,11 +117,12 @@ __attribute__((always_inline)) inline ZunStatus linearSearch(const u8* pSrc, int
 
 }  // namespace
 
-ZunStatus regexpLinearSearchExport(const u8* pSrc, int srcLen, const ZunRegExpState* state, ZunRegExpFind* pMatch,
+ZunStatus regexpLinearSearchExport(const u8* pSrc, int srcLen, ZunRegExpState* state, ZunRegExpFind* pMatch,
                                    int* pNumMatch) {
     const RegExpPrepared* prepared = regexpPrepared(state);
     const int32_t depth = state->matchLimit / 4;
-    if (!regexpLinearSearchHolds(&prepared->linear, depth, srcLen)) [[unlikely]] return kLinearSearchDeclined;
+    if (!regexpLinearSearchHolds(&prepared->linear, depth, srcLen)) [[unlikely]]
+        return regexpSearchExportPass(pSrc, srcLen, state, pMatch, pNumMatch);
     const RegExpLinearSearchFacts facts{&prepared->linear, &prepared->filter[state->subjectFormat != 0 ? 1 : 0],
                                         &prepared->barrier, prepared->firstAttemptUnits};
     return linearSearch(pSrc, srcLen, state, facts, RE_SHORTCUTS_ALL, depth,

@@ -43,11 +43,17 @@ struct RegExpLinearSearchFacts {
 
 // The export's search for a prepared state whose line facts say the linear
 // search serves it, on srcLen <= RE_LINEAR_SEARCH_MOST bytes: every shortcut,
-// the public bounds. Where the allowance does not hold, it returns
-// kLinearSearchDeclined and writes nothing.
-inline constexpr ZunStatus kLinearSearchDeclined = ZunStatus(INT32_MIN + 1);
-ZunStatus regexpLinearSearchExport(const u8* pSrc, int srcLen, const ZunRegExpState* state, ZunRegExpFind* pMatch,
+// the public bounds. Where the allowance does not hold it hands the search
+// to the export's pass, regexpSearchExportPass, so that the export reaches
+// either by a jump.
+ZunStatus regexpLinearSearchExport(const u8* pSrc, int srcLen, ZunRegExpState* state, ZunRegExpFind* pMatch,
                                    int* pNumMatch);
+ZunStatus regexpSearchExportPass(const u8* pSrc, int srcLen, ZunRegExpState* state, ZunRegExpFind* pMatch,
+                                 int* pNumMatch);
+
+// Not a status of the interface: the linear search did not take the search
+// and wrote nothing.
+inline constexpr ZunStatus kLinearSearchDeclined = ZunStatus(INT32_MIN + 1);
 
 // The same search for any selection of shortcuts and bounds: `depth` is the
 // allowance (limit / 4, or unbounded) and `work` the work budget. The caller

@@ -609,15 +609,6 @@ __attribute__((noinline)) ZunStatus searchExportChecked(const u8* pSrc, int srcL
     return searchWithTable(pSrc, srcLen, pState, pMatch, pNumMatch, 0, RE_SHORTCUTS_ALL, kBounded);
 }
 
-// The export's linear search, or the pass where the allowance does not hold
-// its attempts.
-__attribute__((noinline)) ZunStatus searchExportLinear(const u8* pSrc, int srcLen, ZunRegExpState* pState,
-                                                       ZunRegExpFind* pMatch, int* pNumMatch) {
-    const ZunStatus s = regexpLinearSearchExport(pSrc, srcLen, pState, pMatch, pNumMatch);
-    if (s != kLinearSearchDeclined) [[likely]] return s;
-    return searchExportChecked(pSrc, srcLen, pState, pMatch, pNumMatch);
-}
-
 // Subjects up to this length (a line of text) try the export's front for a
 // program that is not one literal. Where the front does not answer, the pass
 // scans again what the front scanned: on a longer subject that could cost
@@ -660,6 +651,11 @@ ZunStatus regexpSearchUnbounded(const u8* pSrc, int srcLen, ZunRegExpState* pSta
 ZunStatus regexpSearchWithoutBudget(const u8* pSrc, int srcLen, ZunRegExpState* pState, ZunRegExpFind* pMatch,
                                     int* pNumMatch, int includeWhole, u32 shortcuts) {
     return searchWithin(pSrc, srcLen, pState, pMatch, pNumMatch, includeWhole, shortcuts, kWithoutBudget);
+}
+
+ZunStatus regexpSearchExportPass(const u8* pSrc, int srcLen, ZunRegExpState* pState, ZunRegExpFind* pMatch,
+                                 int* pNumMatch) {
+    return searchExportChecked(pSrc, srcLen, pState, pMatch, pNumMatch);
 }
 
 ZunStatus regexpSearch(const u8* pSrc, int srcLen, ZunRegExpState* pState, ZunRegExpFind* pMatch, int* pNumMatch,
@@ -731,7 +727,7 @@ ZunStatus zunsRegExpFind_8u(const uint8_t* pSrc, int srcLen, ZunRegExpState* pSt
             return lineLiteralAnswer(pSrc, srcLen, reinterpret_cast<const u8*>(pState) + facts.offset, pMatch,
                                      pNumMatch, facts.length);
         if (srcLen <= RE_LINEAR_SEARCH_MOST && facts.linearSearch)
-            return searchExportLinear(pSrc, srcLen, pState, pMatch, pNumMatch);
+            return regexpLinearSearchExport(pSrc, srcLen, pState, pMatch, pNumMatch);
         if (srcLen <= kLineFrontMost && limit > facts.frontAbove)
             return searchExportFront(pSrc, srcLen, pState, pMatch, pNumMatch);
     }

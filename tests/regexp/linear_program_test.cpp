@@ -199,7 +199,7 @@ TEST(LinearProgram, PreparedStepsEqualThePerCallOnes) {
             const zun::RegExpLinearStep& x = a.step[k];
             const zun::RegExpLinearStep& y = b.step[k];
             ASSERT_TRUE(x.kind == y.kind && x.lazy == y.lazy && x.leading == y.leading &&
-                        x.onlyLongest == y.onlyLongest && x.nextKnown == y.nextKnown && x.min == y.min &&
+                        x.onlyLongest == y.onlyLongest && x.nextKnown == y.nextKnown && x.single == y.single && x.min == y.min &&
                         x.max == y.max && x.length == y.length && x.bytes == y.bytes)
                 << pattern << " step " << k;
         }
