@@ -18,6 +18,15 @@ bool regexpLinearSearchServes(const ZunRegExpState* state, const RegExpLinearPro
            linear->captures == state->captureCount - 1;
 }
 
+int32_t regexpLinearSearchAbove(const RegExpLinearProgram* linear, int32_t firstAttemptUnits) {
+    // The allowance limit / 4 must hold the units of an attempt on the
+    // longest line, limit >= 4 * units, and those the first start counts on.
+    int64_t units = regexpLinearUnits(linear, RE_LINEAR_SEARCH_MOST);
+    if (units < firstAttemptUnits) units = firstAttemptUnits;
+    const int64_t above = 4 * units - 1;
+    return above < INT32_MAX ? int32_t(above) : INT32_MAX;
+}
+
 namespace {
 
 inline ZunStatus noMatch(int* pNumMatch) {
@@ -34,33 +43,60 @@ inline bool skipToCandidate(const RegExpStartFilter* filter, const RegExpMatchCo
     return regexpSkipToCandidate(filter, ctx, pp, prem);
 }
 
-__attribute__((always_inline)) inline ZunStatus linearSearch(const u8* pSrc, int srcLen, const ZunRegExpState* state,
+// Where the driver begins: the first start, and the barrier set up there
+// (null when none is used).
+struct LinearStart {
+    const u8* p;
+    int remaining;
+    RegExpLiteralBarrier* barrier;
+    RegExpLiteralBarrier use;
+};
+
+// The pass's part in front of the driver, from start->p on: the first start
+// the filter lets through; false when there is none.
+__attribute__((always_inline)) inline bool linearFirstStart(const RegExpLinearSearchFacts& facts, u32 shortcuts,
+                                                            int32_t depth, bool utf8, LinearStart* start) {
+    if ((shortcuts & RE_SHORTCUT_FIRST_START) && depth >= facts.firstAttemptUnits) {
+        const int at = regexpFirstStartHinted(facts.filter, start->p, start->remaining, utf8);
+        if (at < 0) return false;
+        start->p += at;
+        start->remaining -= at;
+    }
+    return true;
+}
+
+// Then the barrier's first look from there (the driver holds one unit when
+// it asks); false when it answers that nothing matches.
+__attribute__((always_inline)) inline bool linearBarrierLook(const RegExpLinearSearchFacts& facts, u32 shortcuts,
+                                                             int32_t depth, LinearStart* start) {
+    start->barrier = nullptr;
+    if ((shortcuts & RE_SHORTCUT_LITERAL_BARRIER) && facts.barrier->usable) {
+        if (regexpBarrierFirstLook(&start->use, facts.barrier, start->p, start->remaining, int64_t(depth) - 1))
+            return false;
+        start->barrier = &start->use;
+    }
+    return true;
+}
+
+inline RegExpLinearSearchFacts preparedFacts(const ZunRegExpState* state) {
+    const RegExpPrepared* prepared = regexpPrepared(state);
+    return RegExpLinearSearchFacts{&prepared->linear, &prepared->filter[state->subjectFormat != 0 ? 1 : 0],
+                                   &prepared->barrier, prepared->firstAttemptUnits};
+}
+
+// The driver from the first start on.
+__attribute__((always_inline)) inline ZunStatus linearDriver(const LinearStart& start, const ZunRegExpState* state,
                                                              const RegExpLinearSearchFacts& facts, u32 shortcuts,
                                                              int32_t depth, int64_t work, ZunRegExpFind* pMatch,
                                                              int* pNumMatch) {
+    const u8* p = start.p;
+    int remaining = start.remaining;
+    RegExpLiteralBarrier* const barrier = start.barrier;
     const bool utf8 = state->subjectFormat != 0;
     const RegExpLinearProgram* lp = facts.linear;
-    const u8* p = pSrc;
-    int remaining = srcLen;
-
-    // The pass: the first start the filter lets through, then the barrier's
-    // first look from there (the driver holds one unit when it asks).
     const RegExpStartFilter* const startFilter =
         (shortcuts & (RE_SHORTCUT_START_FILTER | RE_SHORTCUT_LEADING_RUN | RE_SHORTCUT_FIRST_START)) ? facts.filter
                                                                                                        : nullptr;
-    if ((shortcuts & RE_SHORTCUT_FIRST_START) && depth >= facts.firstAttemptUnits) {
-        const int at = regexpFirstStartHinted(startFilter, p, remaining, utf8);
-        if (at < 0) return noMatch(pNumMatch);
-        p += at;
-        remaining -= at;
-    }
-    RegExpLiteralBarrier barrierUse;
-    RegExpLiteralBarrier* barrier = nullptr;
-    if ((shortcuts & RE_SHORTCUT_LITERAL_BARRIER) && facts.barrier->usable) {
-        if (regexpBarrierFirstLook(&barrierUse, facts.barrier, p, remaining, int64_t(depth) - 1))
-            return noMatch(pNumMatch);
-        barrier = &barrierUse;
-    }
 
     // The driver, as regexpExec runs it for this program: one alternative,
     // no anchor, no empty-match refusal.
@@ -115,24 +151,43 @@ __attribute__((always_inline)) inline ZunStatus linearSearch(const u8* pSrc, int
     return noMatch(pNumMatch);
 }
 
+// The export's barrier look and driver, apart from its first start so that
+// a line without one sets up no frame for the attempts.
+__attribute__((noinline)) ZunStatus linearDriverExport(const u8* pSrc, int srcLen, int at,
+                                                       const ZunRegExpState* state, ZunRegExpFind* pMatch,
+                                                       int* pNumMatch) {
+    const RegExpLinearSearchFacts facts = preparedFacts(state);
+    const int32_t depth = state->matchLimit / 4;
+    LinearStart start;
+    start.p = pSrc + at;
+    start.remaining = srcLen - at;
+    if (!linearBarrierLook(facts, RE_SHORTCUTS_ALL, depth, &start)) return noMatch(pNumMatch);
+    return linearDriver(start, state, facts, RE_SHORTCUTS_ALL, depth, regexpWorkBudget(state->matchLimit, srcLen),
+                        pMatch, pNumMatch);
+}
+
 }  // namespace
 
-ZunStatus regexpLinearSearchExport(const u8* pSrc, int srcLen, ZunRegExpState* state, ZunRegExpFind* pMatch,
+ZunStatus regexpLinearSearchExport(const u8* pSrc, int srcLen, const ZunRegExpState* state, ZunRegExpFind* pMatch,
                                    int* pNumMatch) {
-    const RegExpPrepared* prepared = regexpPrepared(state);
-    const int32_t depth = state->matchLimit / 4;
-    if (!regexpLinearSearchHolds(&prepared->linear, depth, srcLen)) [[unlikely]]
-        return regexpSearchExportPass(pSrc, srcLen, state, pMatch, pNumMatch);
-    const RegExpLinearSearchFacts facts{&prepared->linear, &prepared->filter[state->subjectFormat != 0 ? 1 : 0],
-                                        &prepared->barrier, prepared->firstAttemptUnits};
-    return linearSearch(pSrc, srcLen, state, facts, RE_SHORTCUTS_ALL, depth,
-                        regexpWorkBudget(state->matchLimit, srcLen), pMatch, pNumMatch);
+    // linearAbove covers the first attempt's units as well: the first start
+    // applies.
+    const bool utf8 = state->subjectFormat != 0;
+    const int at = regexpFirstStartHinted(&regexpPrepared(state)->filter[utf8 ? 1 : 0], pSrc, srcLen, utf8);
+    if (at < 0) return noMatch(pNumMatch);
+    return linearDriverExport(pSrc, srcLen, at, state, pMatch, pNumMatch);
 }
 
 ZunStatus regexpLinearSearchUsing(const u8* pSrc, int srcLen, const ZunRegExpState* state,
                                   const RegExpLinearSearchFacts& facts, u32 shortcuts, int32_t depth, int64_t work,
                                   ZunRegExpFind* pMatch, int* pNumMatch) {
-    return linearSearch(pSrc, srcLen, state, facts, shortcuts, depth, work, pMatch, pNumMatch);
+    LinearStart start;
+    start.p = pSrc;
+    start.remaining = srcLen;
+    if (!linearFirstStart(facts, shortcuts, depth, state->subjectFormat != 0, &start) ||
+        !linearBarrierLook(facts, shortcuts, depth, &start))
+        return noMatch(pNumMatch);
+    return linearDriver(start, state, facts, shortcuts, depth, work, pMatch, pNumMatch);
 }
 
 }  // namespace zun

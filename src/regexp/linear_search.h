@@ -42,14 +42,16 @@ struct RegExpLinearSearchFacts {
 };
 
 // The export's search for a prepared state whose line facts say the linear
-// search serves it, on srcLen <= RE_LINEAR_SEARCH_MOST bytes: every shortcut,
-// the public bounds. Where the allowance does not hold it hands the search
-// to the export's pass, regexpSearchExportPass, so that the export reaches
-// either by a jump.
-ZunStatus regexpLinearSearchExport(const u8* pSrc, int srcLen, ZunRegExpState* state, ZunRegExpFind* pMatch,
+// search holds every line of up to RE_LINEAR_SEARCH_MOST bytes at the
+// state's limit (RegExpLineFacts::linearAbove), on such a line: every
+// shortcut, the public bounds.
+ZunStatus regexpLinearSearchExport(const u8* pSrc, int srcLen, const ZunRegExpState* state, ZunRegExpFind* pMatch,
                                    int* pNumMatch);
-ZunStatus regexpSearchExportPass(const u8* pSrc, int srcLen, ZunRegExpState* state, ZunRegExpFind* pMatch,
-                                 int* pNumMatch);
+
+// The limit above which the allowance holds every attempt of the program on
+// up to RE_LINEAR_SEARCH_MOST bytes and a first attempt failing at its first
+// element (INT32_MAX: none).
+int32_t regexpLinearSearchAbove(const RegExpLinearProgram* linear, int32_t firstAttemptUnits);
 
 // Not a status of the interface: the linear search did not take the search
 // and wrote nothing.

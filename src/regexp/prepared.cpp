@@ -126,7 +126,7 @@ int32_t regexpFirstAttemptUnits(const RegExpNode* nodes, int32_t programLength) 
 }
 
 void regexpStateLineFacts(const ZunRegExpState* state, RegExpLineFacts* facts) {
-    *facts = RegExpLineFacts{0, 0, {INT32_MAX, INT32_MAX}, INT32_MAX, 0};
+    *facts = RegExpLineFacts{0, 0, {INT32_MAX, INT32_MAX}, INT32_MAX, 0, INT32_MAX};
     if (state->flags & RE_FLAG_GLOBAL) return;
     // The first attempt needs limit / 4 (rounded toward zero) of at least
     // the units: limit >= 4 * units for units of one or more (as they are),
@@ -179,6 +179,8 @@ void regexpPrepare(ZunRegExpState* state) {
     regexpPrepareClasses(nodes, state->programLength, state->flags, &prepared->classes);
     regexpLinearProgram(nodes, state->programLength, state->flags, state->captureCount, &prepared->linear);
     prepared->lineFacts.linearSearch = regexpLinearSearchServes(state, &prepared->linear) ? 1 : 0;
+    if (prepared->lineFacts.linearSearch)
+        prepared->lineFacts.linearAbove = regexpLinearSearchAbove(&prepared->linear, prepared->firstAttemptUnits);
     prepareFilter(state, 0, &prepared->filter[0]);
     prepareFilter(state, 1, &prepared->filter[1]);
     prepared->mark = RE_PREPARED_MARK;

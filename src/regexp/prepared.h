@@ -25,6 +25,7 @@ struct RegExpLineFacts {
     int32_t literalAbove[2];  // by subject format: the answer holds for limits above this; INT32_MAX never
     int32_t frontAbove;       // the front may answer for limits above this; INT32_MAX never
     int32_t linearSearch;     // 1: a linear program the linear search serves (regexp/linear_search.h)
+    int32_t linearAbove;      // it holds every line of up to RE_LINEAR_SEARCH_MOST bytes for limits above this
 };
 
 struct RegExpPrepared {

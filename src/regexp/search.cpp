@@ -653,11 +653,6 @@ ZunStatus regexpSearchWithoutBudget(const u8* pSrc, int srcLen, ZunRegExpState* 
     return searchWithin(pSrc, srcLen, pState, pMatch, pNumMatch, includeWhole, shortcuts, kWithoutBudget);
 }
 
-ZunStatus regexpSearchExportPass(const u8* pSrc, int srcLen, ZunRegExpState* pState, ZunRegExpFind* pMatch,
-                                 int* pNumMatch) {
-    return searchExportChecked(pSrc, srcLen, pState, pMatch, pNumMatch);
-}
-
 ZunStatus regexpSearch(const u8* pSrc, int srcLen, ZunRegExpState* pState, ZunRegExpFind* pMatch, int* pNumMatch,
                        int includeWhole) {
     return regexpSearchUsing(pSrc, srcLen, pState, pMatch, pNumMatch, includeWhole, RE_SHORTCUTS_ALL);
@@ -726,7 +721,7 @@ ZunStatus zunsRegExpFind_8u(const uint8_t* pSrc, int srcLen, ZunRegExpState* pSt
         if (limit > facts.literalAbove[pState->subjectFormat != 0 ? 1 : 0])
             return lineLiteralAnswer(pSrc, srcLen, reinterpret_cast<const u8*>(pState) + facts.offset, pMatch,
                                      pNumMatch, facts.length);
-        if (srcLen <= RE_LINEAR_SEARCH_MOST && facts.linearSearch)
+        if (srcLen <= RE_LINEAR_SEARCH_MOST && limit > facts.linearAbove)
             return regexpLinearSearchExport(pSrc, srcLen, pState, pMatch, pNumMatch);
         if (srcLen <= kLineFrontMost && limit > facts.frontAbove)
             return searchExportFront(pSrc, srcLen, pState, pMatch, pNumMatch);
