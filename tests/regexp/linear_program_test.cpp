@@ -233,3 +233,26 @@ TEST(LinearProgram, EmptyMatchesInFindAllAsThePlainEngine) {
 }
 
 }  // namespace
+
+namespace {
+
+// The units of an attempt grow with the subject: on a subject of a gigabyte
+// or more they pass 32 bits, and the allowance (at most a quarter of the
+// largest limit) never holds them.
+TEST(LinearProgram, UnitsOfLongSubjectsDoNotWrap) {
+    Compiled re("[ab]+[bc]+[cd]+[de]+x");
+    ASSERT_EQ(re.status(), zunStsOk);
+    const zun::RegExpLinearProgram& lp = zun::regexpPrepared(re.state())->linear;
+    ASSERT_EQ(lp.usable, 1);
+    ASSERT_EQ(lp.classNodes, 4);
+    for (int remaining : {600000000, 1 << 30, INT32_MAX - 1, INT32_MAX}) {
+        EXPECT_GT(zun::regexpLinearUnits(&lp, remaining), int64_t(4) * remaining) << remaining;
+        EXPECT_FALSE(zun::regexpLinearHolds(&lp, INT32_MAX / 4, remaining)) << remaining;
+    }
+    // Where they fit, the allowance holds them exactly from their count on.
+    const int64_t units = zun::regexpLinearUnits(&lp, 1000);
+    EXPECT_TRUE(zun::regexpLinearHolds(&lp, int32_t(units - 1), 1000));
+    EXPECT_FALSE(zun::regexpLinearHolds(&lp, int32_t(units - 2), 1000));
+}
+
+}  // namespace
