@@ -15,20 +15,6 @@
 
 namespace zun {
 
-namespace {
-
-// regexpSkipToCandidate with its commonest answer told here: a byte set
-// without a second or doubled test leaves a start whose byte passes where it
-// is (most positions pass a dense set, and the barrier's run start often does).
-inline bool skipToCandidate(const RegExpStartFilter* filter, const RegExpMatchContext* ctx, const u8** pp, int* prem) {
-    if (filter->kind == RE_FILTER_BYTES && !filter->doubled && filter->secondLength == 0 && *prem > 0 &&
-        regexpFilterPasses(filter, (*pp)[0]))
-        return true;
-    return regexpSkipToCandidate(filter, ctx, pp, prem);
-}
-
-}  // namespace
-
 #ifdef ZUNCH_COUNT_ATTEMPTS
 thread_local int64_t regexpAttempts = 0;
 #endif
@@ -69,7 +55,7 @@ int regexpExec(const u8* p, int remaining, RegExpMatchContext* ctx, RegExpAnchor
         if (barrier) {
             const u8* at = p;
             if (!regexpBarrierSkipAt(barrier, ctx, anchorMode, &p, &remaining)) break;
-            if (p != at && filter && !skipToCandidate(filter, ctx, &p, &remaining)) break;
+            if (p != at && filter && !regexpSkipToCandidateHinted(filter, ctx, &p, &remaining)) break;
             if (p != at && propertyStart && !regexpPropertyStartSkip(propertyStart, ctx, &p, &remaining)) break;
         }
         if (runScan && !regexpRunAutomatonSkip(runScan, ctx, &p, &remaining)) break;
@@ -119,7 +105,7 @@ int regexpExec(const u8* p, int remaining, RegExpMatchContext* ctx, RegExpAnchor
         const int step = regexpCharStep(p, remaining, ctx->utf8Subject != 0);
         p += step;
         remaining -= step;
-        if (filter && !skipToCandidate(filter, ctx, &p, &remaining)) break;
+        if (filter && !regexpSkipToCandidateHinted(filter, ctx, &p, &remaining)) break;
         if (propertyStart && !regexpPropertyStartSkip(propertyStart, ctx, &p, &remaining)) break;
         if (caselessLead) {
             const int at = regexpFindCaseless(p, remaining, static_cast<const u8*>(caselessLead->data), caselessLead->arg2);

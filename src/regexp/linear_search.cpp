@@ -34,15 +34,6 @@ inline ZunStatus noMatch(int* pNumMatch) {
     return zunStsOk;
 }
 
-// A filter test that passes where the byte stands, as the driver tells it
-// inline, else the filter's own skip.
-inline bool skipToCandidate(const RegExpStartFilter* filter, const RegExpMatchContext* ctx, const u8** pp, int* prem) {
-    if (filter->kind == RE_FILTER_BYTES && !filter->doubled && filter->secondLength == 0 && *prem > 0 &&
-        regexpFilterPasses(filter, (*pp)[0]))
-        return true;
-    return regexpSkipToCandidate(filter, ctx, pp, prem);
-}
-
 // Where the driver begins: the first start, and the barrier set up there
 // (null when none is used).
 struct LinearStart {
@@ -117,7 +108,7 @@ __attribute__((always_inline)) inline ZunStatus linearDriver(const LinearStart& 
         if (barrier) {
             const u8* at = p;
             if (!regexpBarrierSkipAt(barrier, &ctx, RE_ANCHOR_NONE, &p, &remaining)) break;
-            if (p != at && filter && !skipToCandidate(filter, &ctx, &p, &remaining)) break;
+            if (p != at && filter && !regexpSkipToCandidateHinted(filter, &ctx, &p, &remaining)) break;
         }
         ctx.leadRun = -1;
 #ifdef ZUNCH_COUNT_ATTEMPTS
@@ -146,7 +137,7 @@ __attribute__((always_inline)) inline ZunStatus linearDriver(const LinearStart& 
         const int step = regexpCharStep(p, remaining, utf8);
         p += step;
         remaining -= step;
-        if (filter && !skipToCandidate(filter, &ctx, &p, &remaining)) break;
+        if (filter && !regexpSkipToCandidateHinted(filter, &ctx, &p, &remaining)) break;
     }
     return noMatch(pNumMatch);
 }

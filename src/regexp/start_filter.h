@@ -26,4 +26,15 @@ int regexpFindFilterByte(const RegExpStartFilter* filter, const u8* p, int len);
 // it passes); false when none is left before the end of the subject.
 bool regexpSkipToCandidate(const RegExpStartFilter* filter, const RegExpMatchContext* ctx, const u8** pp, int* prem);
 
+// regexpSkipToCandidate with its commonest answer told inline: a byte set
+// without a second or doubled test leaves a start whose byte passes where it
+// is (most positions pass a dense set, and the barrier's run start often does).
+inline bool regexpSkipToCandidateHinted(const RegExpStartFilter* filter, const RegExpMatchContext* ctx, const u8** pp,
+                                        int* prem) {
+    if (filter->kind == RE_FILTER_BYTES && !filter->doubled && filter->secondLength == 0 && *prem > 0 &&
+        regexpFilterPasses(filter, (*pp)[0]))
+        return true;
+    return regexpSkipToCandidate(filter, ctx, pp, prem);
+}
+
 }  // namespace zun

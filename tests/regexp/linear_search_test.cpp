@@ -40,18 +40,6 @@ const Selection kSelections[] = {
     {zun::RE_SHORTCUTS_EXACT_ABORTS & ~kLinearSearch, "all that keep the aborts but linear-search"},
 };
 
-SearchResult viaExport(ZunRegExpState* state, const std::string& subject, int capacity) {
-    zuntest::GuardedBuffer buffer(subject.size() + 1);
-    const uint8_t* p = buffer.placeAtEnd(subject.data(), subject.size());
-    std::vector<ZunRegExpFind> records(size_t(capacity) + 1, ZunRegExpFind{nullptr, -7});
-    int n = capacity;
-    const ZunStatus status = zunsRegExpFind_8u(p, int(subject.size()), state, records.data(), &n);
-    if (status < 0) return {status, ""};
-    for (int i = n; i <= capacity; ++i)
-        if (records[size_t(i)].length != -7) return {status, "wrote record " + std::to_string(i)};
-    return {status, zuntest::describe(p, records.data(), n)};
-}
-
 // Every selection against the plain engine at the state's limit (without
 // the work budget, which may end the plain engine earlier), then the export
 // against the pass with every shortcut; false with a failure recorded on the
@@ -72,7 +60,7 @@ bool agreeOn(ZunRegExpState* state, const std::string& pattern, const char* opti
         return false;
     }
     const SearchResult pass = zuntest::searchUsing(state, subject, capacity, zun::RE_SHORTCUTS_ALL);
-    const SearchResult got = viaExport(state, subject, capacity);
+    const SearchResult got = zuntest::searchExport(state, subject, capacity);
     if (got != pass) {
         ADD_FAILURE() << "the export gives " << got << ", the pass " << pass << "; " << where();
         return false;
@@ -203,7 +191,7 @@ TEST(LinearSearch, StopsOnTheWorkBudgetOnlyWhereThePlainEngineStops) {
             // The allowance holds these attempts, so the linear search runs.
             ASSERT_TRUE(zun::regexpLinearSearchHolds(&prepared->linear, limit / 4, length)) << limit << " " << length;
             const std::string subject(size_t(length), 'a');
-            const SearchResult got = viaExport(re.state(), subject, 2);
+            const SearchResult got = zuntest::searchExport(re.state(), subject, 2);
             const SearchResult plain = zuntest::searchUsing(re.state(), subject, 2, zun::RE_SHORTCUTS_NONE);
             EXPECT_TRUE(got == plain || plain.status == zunStsMatchLimitExceeded)
                 << "limit " << limit << " length " << length << ": " << got << ", plain " << plain;

@@ -76,6 +76,20 @@ inline SearchResult searchUsing(ZunRegExpState* state, const std::string& subjec
     return {status, describe(p, records.data(), n)};
 }
 
+// One search through the export, the subject ending right before a guard
+// page; a record written past the ones reported shows in the result.
+inline SearchResult searchExport(ZunRegExpState* state, const std::string& subject, int capacity) {
+    GuardedBuffer buffer(subject.size() + 1);
+    const uint8_t* p = buffer.placeAtEnd(subject.data(), subject.size());
+    std::vector<ZunRegExpFind> records(size_t(capacity) + 1, ZunRegExpFind{nullptr, -7});
+    int n = capacity;
+    const ZunStatus status = zunsRegExpFind_8u(p, int(subject.size()), state, records.data(), &n);
+    if (status < 0) return {status, ""};
+    for (int i = n; i <= capacity; ++i)
+        if (records[size_t(i)].length != -7) return {status, "wrote record " + std::to_string(i)};
+    return {status, describe(p, records.data(), n)};
+}
+
 // plain 1: the plain matcher behind the literal hints, whose aborts the
 // matcher's shortcuts must keep exactly; 0: every shortcut.
 inline SearchResult searchOnce(ZunRegExpState* state, const std::string& subject, int capacity, int plain,

@@ -17,16 +17,6 @@ namespace {
 using zuntest::Compiled;
 using zuntest::SearchResult;
 
-SearchResult viaExport(ZunRegExpState* state, const std::string& subject) {
-    zuntest::GuardedBuffer buffer(subject.size() + 1);
-    const uint8_t* p = buffer.placeAtEnd(subject.data(), subject.size());
-    ZunRegExpFind records[16];
-    int n = 16;
-    const ZunStatus status = zunsRegExpFind_8u(p, int(subject.size()), state, records, &n);
-    if (status < 0) return {status, ""};
-    return {status, zuntest::describe(p, records, n)};
-}
-
 // Subjects of a few pieces: runs of word bytes before and after the barrier
 // literals, characters whose continuation bytes the prefix consumes, line
 // breaks, and the required literal.
@@ -92,7 +82,7 @@ TEST(SearchDriverFront, FrontsKeepThePlainAnswersAndAborts) {
                     // The export's driver, with every shortcut and the public
                     // bounds, answers as the pass does for any other caller.
                     const SearchResult pass = zuntest::searchUsing(re.state(), subject, 16, zun::RE_SHORTCUTS_ALL);
-                    ASSERT_EQ(viaExport(re.state(), subject), pass)
+                    ASSERT_EQ(zuntest::searchExport(re.state(), subject, 16), pass)
                         << "pattern \"" << c.pattern << "\" format " << format << " limit " << limit << " subject \""
                         << subject << "\"";
                     const SearchResult all = zuntest::searchUsing(re.state(), subject, 16, zun::RE_SHORTCUTS_ALL, 1);

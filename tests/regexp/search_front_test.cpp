@@ -15,19 +15,6 @@ namespace {
 using zuntest::Compiled;
 using zuntest::SearchResult;
 
-SearchResult viaExport(ZunRegExpState* state, const std::string& subject, int capacity) {
-    zuntest::GuardedBuffer buffer(subject.size() + 1);
-    const uint8_t* p = buffer.placeAtEnd(subject.data(), subject.size());
-    std::vector<ZunRegExpFind> records(size_t(capacity) + 1, ZunRegExpFind{nullptr, -7});
-    int n = capacity;
-    const ZunStatus status = zunsRegExpFind_8u(p, int(subject.size()), state, records.data(), &n);
-    if (status < 0) return {status, ""};
-    // Nothing beyond the reported records is written.
-    for (int i = n; i <= capacity; ++i)
-        if (records[size_t(i)].length != -7) return {status, "wrote record " + std::to_string(i)};
-    return {status, zuntest::describe(p, records.data(), n)};
-}
-
 std::string randomSubject(std::mt19937& rng) {
     static const char* const pieces[] = {"a",  "b",  "ly", "y",        "Holmes", "Holme", "1",  "22",  " ",
                                          "\n", "x",  "ing", "\xC3\xA9", "\xA9",   "ab",    "l",  "_",   "H",
@@ -64,7 +51,7 @@ TEST(SearchFront, ExportAnswersAsThePassWithEveryShortcut) {
                     for (int k = 0; k < 40; ++k) {
                         const std::string subject = randomSubject(rng);
                         const int capacity = 1 + int(rng() % 3);
-                        const SearchResult got = viaExport(re.state(), subject, capacity);
+                        const SearchResult got = zuntest::searchExport(re.state(), subject, capacity);
                         const SearchResult pass = zuntest::searchUsing(re.state(), subject, capacity, zun::RE_SHORTCUTS_ALL);
                         ASSERT_EQ(got, pass) << "pattern " << pattern << " options " << option << " format " << format
                                              << " limit " << limit << " subject \"" << subject << "\"";
