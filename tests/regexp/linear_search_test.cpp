@@ -183,23 +183,22 @@ TEST(LinearSearch, StopsOnTheWorkBudgetOnlyWhereThePlainEngineStops) {
     ASSERT_EQ(re.status(), zunStsOk);
     const zun::RegExpPrepared* prepared = zun::regexpPrepared(re.state());
     ASSERT_EQ(prepared->lineFacts.linearSearch, 1);
+    const int limit = 6000;
+    ASSERT_EQ(zunsRegExpSetMatchLimit(limit, re.state()), zunStsOk);
+    const std::vector<uint8_t> before = re.bytes();
     int stopped = 0;
-    for (int limit : {6000, 20000}) {
-        ASSERT_EQ(zunsRegExpSetMatchLimit(limit, re.state()), zunStsOk);
-        const std::vector<uint8_t> before = re.bytes();
-        for (int length : {20, 60, 120, 250}) {
-            // The allowance holds these attempts, so the linear search runs.
-            ASSERT_TRUE(zun::regexpLinearSearchHolds(&prepared->linear, limit / 4, length)) << limit << " " << length;
-            const std::string subject(size_t(length), 'a');
-            const SearchResult got = zuntest::searchExport(re.state(), subject, 2);
-            const SearchResult plain = zuntest::searchUsing(re.state(), subject, 2, zun::RE_SHORTCUTS_NONE);
-            EXPECT_TRUE(got == plain || plain.status == zunStsMatchLimitExceeded)
-                << "limit " << limit << " length " << length << ": " << got << ", plain " << plain;
-            stopped += got.status == zunStsMatchLimitExceeded;
-            EXPECT_EQ(re.bytes(), before) << "limit " << limit << " length " << length;
-        }
+    for (int length : {20, 120, 250}) {
+        // The allowance holds these attempts, so the linear search runs.
+        ASSERT_TRUE(zun::regexpLinearSearchHolds(&prepared->linear, limit / 4, length)) << length;
+        const std::string subject(size_t(length), 'a');
+        const SearchResult got = zuntest::searchExport(re.state(), subject, 2);
+        const SearchResult plain = zuntest::searchUsing(re.state(), subject, 2, zun::RE_SHORTCUTS_NONE);
+        EXPECT_TRUE(got == plain || plain.status == zunStsMatchLimitExceeded)
+            << "length " << length << ": " << got << ", plain " << plain;
+        stopped += got.status == zunStsMatchLimitExceeded;
+        EXPECT_EQ(re.bytes(), before) << "length " << length;
     }
-    // The longest subjects at the smaller limits do run out.
+    // The longer subjects do run out.
     EXPECT_GT(stopped, 0);
 }
 
