@@ -25,7 +25,7 @@ const uint32_t kSkips[] = {zun::RE_SHORTCUT_ASCII_CLASS, zun::RE_SHORTCUT_CLASS_
                            zun::RE_SHORTCUT_LITERAL_BARRIER, zun::RE_SHORTCUT_PROPERTY_START,
                            zun::RE_SHORTCUT_CASELESS_SCAN, zun::RE_SHORTCUT_CLASS_ROWS,
                            zun::RE_SHORTCUT_RUN_AUTOMATON, zun::RE_SHORTCUT_PROPERTY_RUN,
-                           zun::RE_SHORTCUT_LINEAR_PROGRAM};
+                           zun::RE_SHORTCUT_LINEAR_PROGRAM, zun::RE_SHORTCUT_LINEAR_SEARCH};
 
 // Every selection that exercises a skip, and how to name it.
 std::vector<std::pair<uint32_t, std::string>> selections(bool withFilter = true) {
