@@ -3,6 +3,7 @@
 // a short attempt's cost.
 #pragma once
 
+#include "core/sse.h"
 #include "regexp/chartest.h"
 #include "regexp/linear_program.h"
 #include "regexp/match.h"
@@ -11,8 +12,17 @@ namespace zun {
 
 namespace linear {
 
-inline bool stringAt(const u8* p, const RegExpLinearStep& s, u32 flags) {
-    for (int32_t k = 0; k < s.length; ++k)
+// A string step's bytes at p (with room for them): case-sensitive ones of
+// up to 16 bytes by two overlapping word compares.
+inline bool stringAt(const u8* p, const RegExpLinearStep& s, bool caseless) {
+    const int32_t n = s.length;
+    if (!caseless && n >= 4 && n <= 16) {
+        if (n <= 8)
+            return load32(p) == load32(s.bytes) && load32(p + n - 4) == load32(s.bytes + n - 4);
+        return load64(p) == load64(s.bytes) && load64(p + n - 8) == load64(s.bytes + n - 8);
+    }
+    const u32 flags = caseless ? RE_FLAG_CASELESS : 0;
+    for (int32_t k = 0; k < n; ++k)
         if (!regexpByteEqual(p[k], s.bytes[k], flags)) return false;
     return true;
 }
@@ -35,40 +45,22 @@ __attribute__((always_inline)) inline int regexpLinearAttemptInto(const u8* p, i
                                                                   Record* out, int32_t records) {
     const RegExpLinearProgram* lp = ctx->linear;
     const RegExpLinearStep* const steps = lp->step;
-    const RegExpLinearStep* const last = steps + lp->steps;
     const u32* const member = lp->member;
+    const bool caseless = (lp->flags & RE_FLAG_CASELESS) != 0;
     const u8* const end = p + remaining;
     const u8* mark[RE_LINEAR_STEPS + 1];  // where each step began on the current way, and where the last ended
     linear::Choice choices[RE_LINEAR_STEPS];
     linear::Choice* pending = choices;
     const RegExpLinearStep* s = steps;
-    u32 bit = 1;  // the step's bit in `member`
+    const u8** m = mark;  // mark of step s
+    u32 bit = 1;          // the step's bit in `member`
     const u8* at = p;
     // The budget in a register; written back on every way out.
     int64_t workLeft = ctx->workLeft - 1;
     for (;;) {
         // Forward along the steps; `goto retry` when one fails.
-        for (;; ++s, bit <<= 1) {
-            mark[s - steps] = at;
-            if (s == last) {
-                if (ctx->notEmpty && at == p) goto retry;
-                ctx->workLeft = workLeft;
-                if constexpr (kRecords) {
-                    out[0] = Record{p, int32_t(at - p)};
-                    for (int32_t c = 0; c < lp->captures; ++c) {
-                        const RegExpLinearCapture& g = lp->capture[c];
-                        if (g.number < records)
-                            out[g.number] = Record{mark[g.open], int32_t(mark[g.close] - mark[g.open])};
-                    }
-                } else {
-                    for (int32_t c = 0; c < lp->captures; ++c) {
-                        const RegExpLinearCapture& g = lp->capture[c];
-                        out[g.number] = Record{mark[g.open], int32_t(mark[g.close] - mark[g.open])};
-                    }
-                    out[0].length = int32_t(at - p);
-                }
-                return RE_MATCHED;
-            }
+        for (;; ++s, ++m, bit <<= 1) {
+            *m = at;
             if (s->kind == RE_LINEAR_LOOP) {
                 const int64_t room = end - at;
                 const int32_t bound = s->max < room ? s->max : int32_t(room);
@@ -92,9 +84,27 @@ __attribute__((always_inline)) inline int regexpLinearAttemptInto(const u8* p, i
             } else if (s->kind == RE_LINEAR_BYTE) {
                 if (at == end || !(member[*at] & bit)) goto retry;
                 ++at;
-            } else {
-                if (end - at < s->length || !linear::stringAt(at, *s, lp->flags)) goto retry;
+            } else if (s->kind == RE_LINEAR_STRING) {
+                if (end - at < s->length || !linear::stringAt(at, *s, caseless)) goto retry;
                 at += s->length;
+            } else {
+                if (ctx->notEmpty && at == p) goto retry;
+                ctx->workLeft = workLeft;
+                if constexpr (kRecords) {
+                    out[0] = Record{p, int32_t(at - p)};
+                    for (int32_t c = 0; c < lp->captures; ++c) {
+                        const RegExpLinearCapture& g = lp->capture[c];
+                        if (g.number < records)
+                            out[g.number] = Record{mark[g.open], int32_t(mark[g.close] - mark[g.open])};
+                    }
+                } else {
+                    for (int32_t c = 0; c < lp->captures; ++c) {
+                        const RegExpLinearCapture& g = lp->capture[c];
+                        out[g.number] = Record{mark[g.open], int32_t(mark[g.close] - mark[g.open])};
+                    }
+                    out[0].length = int32_t(at - p);
+                }
+                return RE_MATCHED;
             }
         }
     retry:
@@ -144,6 +154,7 @@ __attribute__((always_inline)) inline int regexpLinearAttemptInto(const u8* p, i
             c.count = count;
             at = c.start + count;
             s = &l + 1;
+            m = mark + c.step + 1;
             bit = own << 1;
             break;
         }

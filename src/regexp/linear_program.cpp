@@ -185,6 +185,8 @@ void regexpLinearProgram(const RegExpNode* nodes, int32_t programLength, u32 fla
         for (u32& m : out->member) m = 0;
         return;
     }
+    out->step[out->steps] = RegExpLinearStep{};
+    out->step[out->steps].kind = RE_LINEAR_END;
     noteContinuations(out, sets);
     fillMembers(out, sets);
     out->usable = 1;

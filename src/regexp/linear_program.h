@@ -26,6 +26,7 @@ enum RegExpLinearKind : u8 {
     RE_LINEAR_BYTE = 0,    // one byte of the step's set
     RE_LINEAR_LOOP = 1,    // min to max bytes of the step's set
     RE_LINEAR_STRING = 2,  // the `length` bytes at `bytes`, compared under the program's flags
+    RE_LINEAR_END = 3,     // after the last step: the attempt matches
 };
 
 struct RegExpLinearStep {
@@ -57,7 +58,7 @@ struct RegExpLinearProgram {
     int32_t captures;    // entries of `capture`
     u32 flags;
     RegExpLinearCapture capture[RE_LINEAR_STEPS];
-    RegExpLinearStep step[RE_LINEAR_STEPS];
+    RegExpLinearStep step[RE_LINEAR_STEPS + 1];  // and an RE_LINEAR_END step after the last
     // Bit k of member[b]: step k takes the byte b (a string step: as its first byte).
     u32 member[256];
 };

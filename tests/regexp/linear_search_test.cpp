@@ -104,7 +104,9 @@ TEST(LinearSearch, ServesLinearProgramsOfStatesThatAreNotGlobal) {
 // patterns look for, with a match only at the end, in the middle or none.
 std::string subjectOf(std::mt19937& rng, size_t length) {
     static const char* const pieces[] = {"a",  "b", "ab", "1", "22", " ",  "@", ".com", "x@y.co", "aaaa",
-                                         "\xC3\xA9", "\xA9", "\n", "A", "_", "m@b.com", "1895", "zz9"};
+                                         "\xC3\xA9", "\xA9", "\n", "A", "_", "m@b.com", "1895", "zz9",
+                                         "abcdefghij", "abcdefghiX", "abXdefghij", "bcdefgh", "ABCDEFGH",
+                                         "1abcdefghijklmnopq", "2abcdefghijklmnopX"};
     constexpr size_t kPieces = sizeof pieces / sizeof pieces[0];
     std::string s;
     while (s.size() < length) s += pieces[rng() % kPieces];
@@ -116,7 +118,9 @@ TEST(LinearSearch, AgreesWithThePlainEngineAroundTheAllowanceItNeeds) {
     static const char* const patterns[] = {"(\\w+)@(\\w+)\\.com", "[0-9]+",     "(\\w+?)(\\d+)", "a*a*b",
                                            "(a+?)(a*?)b",         "\\w+\\s+\\w", "(\\d{2,3})(\\d)", "\\C+?b",
                                            "(ab)(c)?",            "x?y??z",      "\\d*",          "m@b",
-                                           "[ab]*[bc]+c",         "(a)(b)(c)",   "\\Cb",         "(\\C)\\d"};
+                                           "[ab]*[bc]+c",         "(a)(b)(c)",   "\\Cb",         "(\\C)\\d",
+                                           // Strings compared a word at a time and byte by byte.
+                                           "\\w+(abcdefghij)",  "a+bcdefgh",    "[0-9]+abcdefghijklmnopq"};
     static const char* const options[] = {"", "i"};
     static const size_t lengths[] = {0, 1, 2, 15, 16, 17, 63, 200, 255, 256, 257, 320};
     std::mt19937 rng(2512);
