@@ -220,6 +220,7 @@ struct SharedPatterns {
             {"([a-z])([a-z])\\2\\1|(\\w)\\3", "g"},  // groups and back-references
             {"(?<=\\s)\\w+(?=\\d|;)|(?<!a)b", "g"},   // look-around
             {"(\\w+)\\s+(\\w+)", ""},           // groups, first match only
+            {"[a-z]+\\d", ""},                  // a class, first match only (the linear search of a line)
         };
         for (const Pattern& p : patterns) {
             One one{p.pattern, p.options, {}};
