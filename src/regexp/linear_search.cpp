@@ -69,12 +69,6 @@ __attribute__((always_inline)) inline bool linearBarrierLook(const RegExpLinearS
     return true;
 }
 
-inline RegExpLinearSearchFacts preparedFacts(const ZunRegExpState* state) {
-    const RegExpPrepared* prepared = regexpPrepared(state);
-    return RegExpLinearSearchFacts{&prepared->linear, &prepared->filter[state->subjectFormat != 0 ? 1 : 0],
-                                   &prepared->barrier, prepared->firstAttemptUnits};
-}
-
 // The driver from the first start on.
 __attribute__((always_inline)) inline ZunStatus linearDriver(const LinearStart& start, const ZunRegExpState* state,
                                                              const RegExpLinearSearchFacts& facts, u32 shortcuts,
@@ -85,9 +79,6 @@ __attribute__((always_inline)) inline ZunStatus linearDriver(const LinearStart& 
     RegExpLiteralBarrier* const barrier = start.barrier;
     const bool utf8 = state->subjectFormat != 0;
     const RegExpLinearProgram* lp = facts.linear;
-    const RegExpStartFilter* const startFilter =
-        (shortcuts & (RE_SHORTCUT_START_FILTER | RE_SHORTCUT_LEADING_RUN | RE_SHORTCUT_FIRST_START)) ? facts.filter
-                                                                                                       : nullptr;
 
     // The driver, as regexpExec runs it for this program: one alternative,
     // no anchor, no empty-match refusal.
@@ -101,7 +92,7 @@ __attribute__((always_inline)) inline ZunStatus linearDriver(const LinearStart& 
     ctx.workLeft = work;
     ctx.leadRun = -1;
     const RegExpStartFilter* filter =
-        (shortcuts & (RE_SHORTCUT_START_FILTER | RE_SHORTCUT_LEADING_RUN)) ? startFilter : nullptr;
+        (shortcuts & (RE_SHORTCUT_START_FILTER | RE_SHORTCUT_LEADING_RUN)) ? facts.filter : nullptr;
     const bool leadRepeat = filter && filter->leadRepeat && (shortcuts & RE_SHORTCUT_LEADING_RUN);
     if (!(shortcuts & RE_SHORTCUT_START_FILTER) || (filter && filter->kind == RE_FILTER_NONE)) filter = nullptr;
     for (;;) {
@@ -147,7 +138,7 @@ __attribute__((always_inline)) inline ZunStatus linearDriver(const LinearStart& 
 __attribute__((noinline)) ZunStatus linearDriverExport(const u8* pSrc, int srcLen, int at,
                                                        const ZunRegExpState* state, ZunRegExpFind* pMatch,
                                                        int* pNumMatch) {
-    const RegExpLinearSearchFacts facts = preparedFacts(state);
+    const RegExpLinearSearchFacts facts = regexpPreparedLinearFacts(regexpPrepared(state), state->subjectFormat != 0);
     const int32_t depth = state->matchLimit / 4;
     LinearStart start;
     start.p = pSrc + at;

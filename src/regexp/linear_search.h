@@ -41,6 +41,12 @@ struct RegExpLinearSearchFacts {
     int32_t firstAttemptUnits;
 };
 
+// Those facts as the preparation keeps them, for one subject format.
+inline RegExpLinearSearchFacts regexpPreparedLinearFacts(const RegExpPrepared* prepared, bool utf8) {
+    return RegExpLinearSearchFacts{&prepared->linear, &prepared->filter[utf8 ? 1 : 0], &prepared->barrier,
+                                   prepared->firstAttemptUnits};
+}
+
 // The export's search for a prepared state whose line facts say the linear
 // search holds every line of up to RE_LINEAR_SEARCH_MOST bytes at the
 // state's limit (RegExpLineFacts::linearAbove), on such a line: every

@@ -348,9 +348,8 @@ __attribute__((noinline)) ZunStatus searchLinear(const u8* pSrc, int srcLen, con
     const int32_t format = state->subjectFormat != 0 ? 1 : 0;
     if (prepared) {
         if (!regexpLinearSearchHolds(&prepared->linear, depth, srcLen)) return kLinearSearchDeclined;
-        const RegExpLinearSearchFacts facts{&prepared->linear, &prepared->filter[format], &prepared->barrier,
-                                            prepared->firstAttemptUnits};
-        return regexpLinearSearchUsing(pSrc, srcLen, state, facts, shortcuts, depth, work, pMatch, pNumMatch);
+        return regexpLinearSearchUsing(pSrc, srcLen, state, regexpPreparedLinearFacts(prepared, format != 0), shortcuts,
+                                       depth, work, pMatch, pNumMatch);
     }
     const RegExpNode* nodes = regexpNodes(state);
     RegExpLinearProgram linear;

@@ -341,21 +341,6 @@ TEST(PreparedSearchData, ForeignAndFailedStatesKeepTheirStatuses) {
 
 }  // namespace
 
-namespace {
-
-// The export's answer, the subject ending right before a guard page.
-zuntest::SearchResult exportSearch(ZunRegExpState* state, const std::string& subject, int capacity) {
-    zuntest::GuardedBuffer buffer(subject.size() + 1);
-    const uint8_t* p = buffer.placeAtEnd(subject.data(), subject.size());
-    std::vector<ZunRegExpFind> records(size_t(capacity) + 1);
-    int n = capacity;
-    const ZunStatus status = zunsRegExpFind_8u(p, int(subject.size()), state, records.data(), &n);
-    if (status < 0) return {status, ""};
-    return {status, zuntest::describe(p, records.data(), n)};
-}
-
-}  // namespace
-
 // The line literal holds the program's literal and exactly the formats and
 // match limits for which the first occurrence is the answer, told here from
 // the program and not from the function that fills it.
@@ -459,11 +444,11 @@ TEST(PreparedSearchData, ExportLineLiteralAnswersAsThePerCallSearch) {
                                          " subject \"" + subject + "\"";
                 const auto perCall =
                     searchUsing(re.state(), subject, capacity, zun::RE_SHORTCUTS_ALL & ~zun::RE_SHORTCUT_PREPARED);
-                ASSERT_EQ(exportSearch(re.state(), subject, capacity), perCall) << what;
+                ASSERT_EQ(zuntest::searchExport(re.state(), subject, capacity), perCall) << what;
                 // Without the prepared mark the export works it all out per call.
                 auto* prepared = reinterpret_cast<zun::RegExpPrepared*>(re.state()->prepared);
                 prepared->mark = 0;
-                const auto unprepared = exportSearch(re.state(), subject, capacity);
+                const auto unprepared = zuntest::searchExport(re.state(), subject, capacity);
                 prepared->mark = zun::RE_PREPARED_MARK;
                 ASSERT_EQ(unprepared, perCall) << what << " (unprepared)";
                 found += perCall.status == zunStsOk && !perCall.records.empty();
@@ -497,7 +482,7 @@ TEST(PreparedSearchData, ExportAnswersAsThePerCallSearchForAnyProgram) {
             zunsRegExpSetMatchLimit(limit, re.state());
             const auto perCall =
                 searchUsing(re.state(), subject, capacity, zun::RE_SHORTCUTS_ALL & ~zun::RE_SHORTCUT_PREPARED);
-            ASSERT_EQ(exportSearch(re.state(), subject, capacity), perCall)
+            ASSERT_EQ(zuntest::searchExport(re.state(), subject, capacity), perCall)
                 << "pattern \"" << pattern << "\" options \"" << opts << "\" format " << format << " limit " << limit
                 << " subject \"" << subject << "\"";
             aborted += perCall.status == zunStsMatchLimitExceeded;
